@@ -1,0 +1,35 @@
+// Runs a child process to its end with its output captured.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct ProcessSpec {
+  // A path (holding a separator) used as given, or a bare name looked up in
+  // PATH; see program_lookup.h.
+  std::string program;
+  std::vector<std::string> args;
+  // Set on the child only, on top of the suite's environment; each replaces
+  // an inherited variable of the same name.
+  std::vector<std::pair<std::string, std::string>> env_overrides;
+};
+
+struct ProcessResult {
+  // The status of a normal exit; -1 when the child ended otherwise.
+  std::int32_t exit_code = -1;
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+};
+
+// Starts the child with three fresh pipes on its 0, 1 and 2 and nothing else
+// open, closes its standard input at once, drains both output streams on
+// threads of their own and waits without a time limit. Throws platform::Error
+// when the child cannot be started or waited for. Safe to call from many
+// threads at once.
+ProcessResult run_process(const ProcessSpec& spec);
+
+}  // namespace platform
