@@ -7,7 +7,7 @@ namespace {
 
 // Quotes a text the way the diagnostic form shows strings: between double
 // quotes, with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view text) {
+std::string debug_quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -75,8 +75,8 @@ std::string Error::diagnostic() const {
     out = "Custom { kind: ";
   }
   out += kind_name(kind_);
-  out += ", message: " + quoted(message_);
-  if (!path_.empty()) out += ", path: " + quoted(path_.string());
+  out += ", message: " + debug_quoted(message_);
+  if (!path_.empty()) out += ", path: " + debug_quoted(path_.string());
   out += " }";
   return out;
 }
