@@ -1,0 +1,25 @@
+// Whole-file reads and writes and directory creation, reporting failures as
+// platform::Error with the operating system's error number.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The file's bytes, whatever they are. The error carries no path: callers
+// name the file in their own message.
+std::string read_file(const std::filesystem::path& path);
+
+// Creates or truncates the file and writes the bytes whole.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates the directory and any missing parents.
+void create_directories(const std::filesystem::path& path);
+
+// Whether the path names an entry, following links; an entry whose status
+// cannot be queried counts as missing.
+bool exists(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <thread>
+
+#include "platform/error.h"
+#include "platform/unique_fd.h"
+
+namespace platform {
+namespace {
+
+ProcessResult sh(std::string script, std::vector<std::pair<std::string, std::string>> env = {}) {
+  return run_process({"sh", {"-c", std::move(script)}, std::move(env)});
+}
+
+TEST(RunProcess, CapturesExitCodeAndBothStreams) {
+  const auto result = sh("printf out; printf err >&2; exit 7");
+  EXPECT_EQ(result.exit_code, 7);
+  EXPECT_EQ(result.stdout_bytes, "out");
+  EXPECT_EQ(result.stderr_bytes, "err");
+}
+
+TEST(RunProcess, AChildEndedBySignalHasExitCodeMinusOne) {
+  EXPECT_EQ(sh("kill -TERM $$").exit_code, -1);
+}
+
+TEST(RunProcess, StandardInputReadsEndOfInputAtOnce) {
+  const auto result = sh("if read line; then echo got; else echo eof; fi; wc -c");
+  EXPECT_EQ(result.stdout_bytes, "eof\n0\n");
+}
+
+TEST(RunProcess, ArgumentsArriveUnchanged) {
+  const std::vector<std::string> args = {"-c", "printf '[%s]' \"$@\"", "zero", "a b", "", "'\"\\$x"};
+  const auto result = run_process({"/bin/sh", args, {}});
+  EXPECT_EQ(result.stdout_bytes, "[a b][]['\"\\$x]");
+}
+
+TEST(RunProcess, OverridesReplaceInheritedVariablesOnTheChildOnly) {
+  const auto result = sh("printf '%s|%s' \"$HOME\" \"$GOLDEN_TEST_VAR\"; env | grep -c '^HOME='",
+                         {{"HOME", "/over"}, {"GOLDEN_TEST_VAR", "v=1"}});
+  EXPECT_EQ(result.stdout_bytes, "/over|v=1" "1\n");
+  EXPECT_EQ(std::getenv("GOLDEN_TEST_VAR"), nullptr);
+}
+
+TEST(RunProcess, BareNamesAreLookedUpInTheChildPath) {
+  // With no sh on the child's PATH the suite's own PATH still finds it.
+  EXPECT_EQ(run_process({"sh", {"-c", "exit 3"}, {{"PATH", "/nonexistent"}}}).exit_code, 3);
+  try {
+    run_process({"no-such-program-anywhere", {}, {}});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
+    EXPECT_EQ(error.message(), "program not found");
+  }
+}
+
+TEST(RunProcess, AProgramThatCannotBeExecutedIsALaunchError) {
+  try {
+    run_process({"/nonexistent/tool", {}, {}});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
+    EXPECT_EQ(error.os_code(), 2);
+  }
+  EXPECT_THROW(run_process({"/etc/passwd", {}, {}}), Error);
+}
+
+TEST(RunProcess, ChildrenStartedAtOnceHoldOnlyTheirOwnThreeDescriptors) {
+  // A descriptor opened without close-on-exec, as a careless library might.
+  const UniqueFd careless(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(careless);
+  constexpr int kThreads = 16;
+  std::vector<std::string> listings(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&listings, i] {
+        // ls opens the listing itself as 3; anything inherited would show too.
+        listings[i] = run_process({"ls", {"-v", "/proc/self/fd"}, {}}).stdout_bytes;
+      });
+    }
+  }
+  for (const auto& listing : listings) EXPECT_EQ(listing, "0\n1\n2\n3\n");
+}
+
+TEST(RunProcess, DrainsLargeOutputOnBothStreamsWithoutBlocking) {
+  // Far beyond a pipe's buffer on each stream, written interleaved.
+  const auto result = sh(
+      "i=0; while [ $i -lt 4 ]; do head -c 4194304 /dev/zero; head -c 4194304 /dev/zero >&2; "
+      "i=$((i+1)); done");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.stdout_bytes.size(), 16u << 20);
+  EXPECT_EQ(result.stderr_bytes.size(), 16u << 20);
+}
+
+TEST(RunProcess, OutputOfDescendantsIsReadUntilTheyCloseIt) {
+  EXPECT_EQ(sh("(sleep 0.1; echo late) & echo early").stdout_bytes, "early\nlate\n");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,41 @@
+// A directory of one's own in the system's temporary directory, removed with
+// everything in it when its owner is dropped.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class TempDir {
+ public:
+  // Draws names ".tmp" and six random letters or digits until one is free.
+  static TempDir create();
+  // Same, in `parent`, with the six characters from `draw`; a seam for tests.
+  static TempDir create_in(const std::filesystem::path& parent,
+                           const std::function<std::string()>& draw);
+
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+// How many names are drawn before creation gives up.
+inline constexpr int kTempDirAttempts = 65536;
+
+// Six characters drawn from the 62 letters and digits.
+std::string random_temp_suffix();
+
+// Removes the tree at `path`, never following a symbolic link, ignoring errors.
+void remove_tree(const std::filesystem::path& path) noexcept;
+
+}  // namespace platform
