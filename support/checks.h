@@ -1,0 +1,47 @@
+// The checks a case makes. Each passes or throws a harness::CaseFailure with
+// its message, which ends the case there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "support/tool_command.h"
+
+namespace support {
+
+[[noreturn]] void fail(std::string message);
+
+// The failure for an error with no message of its own: a fixed text, ": "
+// and the error's diagnostic form.
+[[noreturn]] void fail_with_error(std::string_view diagnostic);
+
+// Runs the command; a launch error fails the case with the launch message,
+// ": " and the error's diagnostic form.
+ToolRun run_checked(const ToolCommand& command, std::string_view launch_message);
+
+// Three lines: that left and right differ (": " and the message if any), the
+// observed value labelled left, the expected value labelled right.
+void check_equal(std::int64_t left, std::int64_t right, std::string_view message);
+
+// The same report for byte sequences, shown as lists of decimal byte values,
+// and a fourth line locating the first difference in readable text.
+void check_bytes_equal(std::string_view left, std::string_view right);
+
+// The observed exit code against the key's golden one, read only now.
+void check_exit_code(const ToolRun& run, std::string_view key, std::string_view message);
+
+// The standard-error bytes decoded as UTF-8, each ill-formed sequence
+// replaced by U+FFFD; made once per run by the case that searches it.
+std::string stderr_text(const ToolRun& run);
+
+// `text` must hold `marker`; else the failure is `failure_text`, which ends
+// in ", got: " with the whole text after it.
+void check_contains(std::string_view text, std::string_view marker, std::string_view failure_text);
+
+// `relative`, joined to the home's path, must name an entry of any kind,
+// links followed.
+void check_exists(const std::filesystem::path& home, std::string_view relative);
+
+}  // namespace support

@@ -1,0 +1,130 @@
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include "harness/case.h"
+#include "platform/file.h"
+
+namespace support {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParseI32, AcceptsOneSignThenAsciiDigitsWithinRange) {
+  const std::pair<std::string_view, std::int32_t> rows[] = {
+      {"0", 0},           {"-0", 0},   {"000", 0},
+      {"+3", 3},          {"-1", -1},  {"0042", 42},
+      {"2147483647", 2147483647},      {"-2147483648", -2147483647 - 1},
+      {"00000000000000000002147483647", 2147483647},
+  };
+  for (const auto& [text, value] : rows) EXPECT_EQ(parse_i32(text), value) << text;
+}
+
+TEST(ParseI32, RejectsEverythingElseWithItsKind) {
+  const std::pair<std::string_view, IntErrorKind> rows[] = {
+      {"", IntErrorKind::kEmpty},
+      {"+", IntErrorKind::kInvalidDigit},
+      {"-", IntErrorKind::kInvalidDigit},
+      {"+-1", IntErrorKind::kInvalidDigit},
+      {"--1", IntErrorKind::kInvalidDigit},
+      {"1 2", IntErrorKind::kInvalidDigit},
+      {" 1", IntErrorKind::kInvalidDigit},
+      {"1.0", IntErrorKind::kInvalidDigit},
+      {"0x1", IntErrorKind::kInvalidDigit},
+      {"1_000", IntErrorKind::kInvalidDigit},
+      {"\xEF\xBB\xBF" "0", IntErrorKind::kInvalidDigit},
+      {"\xD9\xA3", IntErrorKind::kInvalidDigit},  // ARABIC-INDIC DIGIT THREE
+      {"2147483648", IntErrorKind::kPosOverflow},
+      {"99999999999999999999999", IntErrorKind::kPosOverflow},
+      {"-2147483649", IntErrorKind::kNegOverflow},
+  };
+  for (const auto& [text, kind] : rows) {
+    try {
+      parse_i32(text);
+      ADD_FAILURE() << "accepted '" << text << "'";
+    } catch (const ParseIntError& error) {
+      EXPECT_EQ(error.kind(), kind) << text;
+    }
+  }
+  EXPECT_EQ(ParseIntError(IntErrorKind::kPosOverflow).diagnostic(),
+            "ParseIntError { kind: PosOverflow }");
+}
+
+class GoldenFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(golden_dir());
+    fs::create_directories(golden_dir());
+  }
+  void TearDown() override { fs::remove_all(golden_dir()); }
+
+  static void write(std::string_view name, std::string_view bytes) {
+    platform::write_file(golden_dir() / name, bytes);
+  }
+  // The failure message of reading the key's exit code, or "" when it read.
+  static std::string exit_code_failure(std::string_view key) {
+    try {
+      expected_exit_code(key);
+    } catch (const harness::CaseFailure& failure) {
+      return failure.message();
+    }
+    return "";
+  }
+};
+
+TEST_F(GoldenFiles, DirectoryIsUnderTheProjectRoot) {
+  EXPECT_EQ(golden_dir(), fs::path(SUPPORT_TEST_ROOT "/tests/golden/kiv"));
+}
+
+TEST_F(GoldenFiles, ExitCodeIsTrimmedOfUnicodeWhiteSpace) {
+  const std::pair<std::string_view, std::int32_t> rows[] = {
+      {"0\n", 0}, {"0\r\n", 0}, {" \t0 \t", 0}, {"\xE3\x80\x80-1\xC2\x85", -1}, {"+3", 3},
+  };
+  for (const auto& [content, value] : rows) {
+    write("k.exitcode", content);
+    EXPECT_EQ(expected_exit_code("k"), value) << content;
+  }
+}
+
+TEST_F(GoldenFiles, UnreadableExitCodeFilesNameTheFullPath) {
+  const std::string path = (golden_dir() / "k.exitcode").string();
+  EXPECT_EQ(exit_code_failure("k"),
+            "Failed to read " + path + ": No such file or directory (os error 2)");
+  write("k.exitcode", "0\xFF\n");
+  EXPECT_EQ(exit_code_failure("k"),
+            "Failed to read " + path + ": stream did not contain valid UTF-8");
+}
+
+TEST_F(GoldenFiles, ExitCodeFilesWithoutAnIntegerFailWithTheGenericFailure) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"", "Empty"},
+      {" \n", "Empty"},
+      {"\xEF\xBB\xBF" "0\n", "InvalidDigit"},
+      {"1 0\n", "InvalidDigit"},
+      {"2147483648", "PosOverflow"},
+      {"-2147483649\n", "NegOverflow"},
+  };
+  for (const auto& [content, kind] : rows) {
+    write("k.exitcode", content);
+    EXPECT_EQ(exit_code_failure("k"),
+              "operation returned an error: ParseIntError { kind: " + std::string(kind) + " }");
+  }
+}
+
+TEST_F(GoldenFiles, StdoutIsReadByteForByte) {
+  const std::string bytes("a\r\n\0\xFF", 5);
+  write("k.stdout", bytes);
+  EXPECT_EQ(expected_stdout("k"), bytes);
+  write("k.stdout", "");
+  EXPECT_EQ(expected_stdout("k"), "");
+  try {
+    expected_stdout("missing");
+    FAIL();
+  } catch (const harness::CaseFailure& failure) {
+    EXPECT_EQ(failure.message(), "Failed to read " + (golden_dir() / "missing.stdout").string() +
+                                     ": No such file or directory (os error 2)");
+  }
+}
+
+}  // namespace
+}  // namespace support

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/file.h"
+#include "support/isolated_home.h"
+#include "support/project_root.h"
+#include "support/test_env.h"
+#include "support/tool_command.h"
+#include "support/tool_path.h"
+
+namespace support {
+namespace {
+
+using testing::ScopedEnv;
+namespace fs = std::filesystem;
+
+std::string value_of(const ToolCommand& command, std::string_view name) {
+  for (const auto& [key, value] : command.env) {
+    if (key == name) return value;
+  }
+  ADD_FAILURE() << name << " not set";
+  return {};
+}
+
+TEST(ToolPath, DefaultIsTheStandInUnderTheProjectRoot) {
+  EXPECT_EQ(project_root(), fs::path(SUPPORT_TEST_ROOT));
+  EXPECT_EQ(default_tool_path(), fs::path(SUPPORT_TEST_ROOT "/target/debug/kiv"));
+}
+
+TEST(ToolPath, KivBinaryIsUsedAsGivenWhenValidUtf8) {
+  struct Row {
+    std::optional<std::string> value;
+    fs::path expected;
+  };
+  const Row rows[] = {
+      {std::nullopt, default_tool_path()},
+      {"", ""},
+      {"/other/kiv", "/other/kiv"},
+      {"bare-name", "bare-name"},
+      {"/caf\xC3\xA9/kiv", "/caf\xC3\xA9/kiv"},
+      {"/bad\xFF/kiv", default_tool_path()},
+  };
+  for (const auto& row : rows) {
+    const ScopedEnv env("KIV_BINARY", row.value);
+    EXPECT_EQ(effective_tool_path(), row.expected) << row.value.value_or("(unset)");
+  }
+}
+
+TEST(ToolPath, TextIsUtf8WithPosixNamesKept) {
+  EXPECT_EQ(tool_path_text("/a/b/kiv"), "/a/b/kiv");
+  EXPECT_EQ(tool_path_text("/a/\xFF/kiv"), "/a/\xEF\xBF\xBD/kiv");
+  // A backslash names a different file than a slash on POSIX, so it stays.
+  EXPECT_EQ(tool_path_text("/a\\b/kiv"), "/a\\b/kiv");
+}
+
+TEST(ToolPath, ShellWordQuotesOnlyWhatBashWouldReadSpecially) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"/work/main/target/debug/kiv", "/work/main/target/debug/kiv"},
+      {"/a-b_c.d+e:f@g%h=i,j/K9", "/a-b_c.d+e:f@g%h=i,j/K9"},
+      {"/with space/kiv", "'/with space/kiv'"},
+      {"/it's/kiv", "'/it'\\''s/kiv'"},
+      {"/$(rm -rf x)/`y`;z|w&v", "'/$(rm -rf x)/`y`;z|w&v'"},
+      {"/glob*/?", "'/glob*/?'"},
+  };
+  for (const auto& [text, word] : rows) EXPECT_EQ(shell_word(text), word);
+}
+
+TEST(SettingsText, IsTheOneLineJsonWithTheToolTwice) {
+  const std::string tool = "/r/target/debug/kiv";
+  const std::string text = settings_text(tool);
+  EXPECT_EQ(text, R"({"env":{"KIV":"/r/target/debug/kiv","LIVE":"/r/target/debug/kiv live"},)"
+                  R"("hooks":{}})");
+  EXPECT_EQ(text.size(), 44 + 2 * tool.size());
+  EXPECT_EQ(settings_text("").size(), 44u);
+}
+
+TEST(SettingsText, EscapesWhatWouldBreakTheJson) {
+  EXPECT_EQ(settings_text("/a\"b\\c\nd\x01"),
+            R"({"env":{"KIV":"/a\"b\\c\nd\u0001","LIVE":"/a\"b\\c\nd\u0001 live"},"hooks":{}})");
+}
+
+TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  const fs::path home = "/tmp/.tmpABCdef";
+  const ToolCommand command = tool_command(home);
+  EXPECT_EQ(command.program, "/elsewhere/kiv");
+  EXPECT_TRUE(command.args.empty());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"HOME", "/tmp/.tmpABCdef"},
+      {"USERPROFILE", "/tmp/.tmpABCdef"},
+      {"QEL_HOME", "/tmp/.tmpABCdef/.qel"},
+      {"KIV", "/elsewhere/kiv"},
+      {"LIVE", "/elsewhere/kiv live"},
+  };
+  EXPECT_EQ(command.env, expected);
+}
+
+TEST(ToolCommand, PipedFormRunsBashWithTheDefaultToolWhateverKivBinarySays) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  const ToolCommand command = piped_tool_command("/h", "echo 'msg' | {} deliver nosuchid fromid");
+  const std::string tool = default_tool_path().native();
+  EXPECT_EQ(command.program, "bash");
+  EXPECT_EQ(command.args,
+            (std::vector<std::string>{"-c", "echo 'msg' | " + tool + " deliver nosuchid fromid"}));
+  EXPECT_EQ(value_of(command, "KIV"), tool);
+  EXPECT_EQ(value_of(command, "LIVE"), tool + " live");
+  EXPECT_EQ(value_of(command, "QEL_HOME"), "/h/.qel");
+}
+
+TEST(IsolatedHome, HoldsOnlyThePrivateSettingsFileAndGoesWhenDropped) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  fs::path where;
+  {
+    const IsolatedHome home = isolated_home();
+    where = home.path();
+    struct stat status {};
+    ASSERT_EQ(::stat(where.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(platform::read_file(where / ".claude/settings.json"),
+              settings_text(default_tool_path().native()));
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(where)) {
+      entries.push_back(fs::relative(entry.path(), where));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<fs::path>{".claude", ".claude/settings.json"}));
+    fs::create_directories(where / ".qel/kivery/x");
+  }
+  EXPECT_FALSE(fs::exists(where));
+}
+
+TEST(IsolatedHome, TwoHomesAreDistinct) {
+  const IsolatedHome a = isolated_home();
+  const IsolatedHome b = isolated_home();
+  EXPECT_NE(a.path(), b.path());
+}
+
+}  // namespace
+}  // namespace support

@@ -1,0 +1,44 @@
+#include "support/tool_path.h"
+
+#include "platform/environment.h"
+#include "platform/executable.h"
+#include "platform/utf8.h"
+#include "support/project_root.h"
+
+namespace support {
+
+std::filesystem::path default_tool_path() {
+  return project_root() / "target" / "debug" / (std::string("kiv") + platform::kExecutableSuffix);
+}
+
+std::filesystem::path effective_tool_path() {
+  const auto value = platform::get_env("KIV_BINARY");
+  if (value && platform::utf8::is_valid(*value)) return std::filesystem::path(*value);
+  return default_tool_path();
+}
+
+std::string tool_path_text(const std::filesystem::path& path) {
+  return platform::utf8::decode_lossy(path.generic_string());
+}
+
+std::string shell_word(std::string_view text) {
+  const auto plain = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._-+:@%=,").find(static_cast<char>(c)) != std::string_view::npos;
+  };
+  bool all_plain = !text.empty();
+  for (unsigned char c : text) all_plain = all_plain && plain(c);
+  if (all_plain) return std::string(text);
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  word += '\'';
+  return word;
+}
+
+}  // namespace support

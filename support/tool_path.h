@@ -1,0 +1,29 @@
+// Which tool the suite runs, and how its path is written wherever it is
+// handed on (the environment block, the settings file, the shell scripts).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// The stand-in tool built under the project root: target/debug/kiv, with the
+// platform's executable suffix.
+std::filesystem::path default_tool_path();
+
+// KIV_BINARY, read afresh on each call, when it is set and valid UTF-8 (an
+// empty value included, which then fails to start); else default_tool_path.
+std::filesystem::path effective_tool_path();
+
+// The path's display text as UTF-8 (invalid bytes become U+FFFD) in the
+// generic form, with forward slashes where the platform separates by another
+// character. On POSIX a backslash is an ordinary file-name character and
+// stays, so that the text still names the same file.
+std::string tool_path_text(const std::filesystem::path& path);
+
+// The text as one word for bash: unchanged when it holds only letters,
+// digits and "/._-+:@%=,", else single-quoted.
+std::string shell_word(std::string_view text);
+
+}  // namespace support
