@@ -4,10 +4,16 @@
 
 namespace suite {
 
-support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec) {
+support::ToolCommand direct_command(const support::IsolatedHome& home,
+                                    std::span<const std::string_view> args) {
   support::ToolCommand command = support::tool_command(home.path());
-  command.args.assign(spec.args.begin(), spec.args.end());
-  const support::ToolRun run = support::run_checked(command, spec.launch_message);
+  command.args.assign(args.begin(), args.end());
+  return command;
+}
+
+support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec) {
+  const support::ToolRun run =
+      support::run_checked(direct_command(home, spec.args), spec.launch_message);
   support::check_exit_code(run, spec.key, spec.exit_code_message);
   return run;
 }

@@ -17,6 +17,10 @@ struct DirectCase {
   std::string_view exit_code_message;
 };
 
+// A direct command for `home` (KIV_BINARY is read now) with `args` appended.
+support::ToolCommand direct_command(const support::IsolatedHome& home,
+                                    std::span<const std::string_view> args);
+
 // Runs the case's command in `home` and checks its exit code; returns the
 // run for the case's further checks.
 support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec);

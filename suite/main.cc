@@ -1,4 +1,4 @@
-#include "harness/harness.h"
+#include "harness/main.h"
 #include "suite/registry.h"
 
 int main(int argc, char** argv) { return harness::main(suite::registry(), argc, argv); }

@@ -7,8 +7,14 @@ namespace {
 
 constexpr harness::Case kCases[] = {
     {"golden_cleanup_session_empty", golden_cleanup_session_empty},
+    {"golden_deliver", golden_deliver},
+    {"golden_deliver_no_target", golden_deliver_no_target},
+    {"golden_list_empty", golden_list_empty},
     {"golden_session_resume_empty", golden_session_resume_empty},
+    {"golden_setup", golden_setup},
     {"golden_stop_all", golden_stop_all},
+    {"golden_stop_nonexistent", golden_stop_nonexistent},
+    {"golden_unknown_cmd", golden_unknown_cmd},
 };
 
 }  // namespace
