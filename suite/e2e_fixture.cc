@@ -1,0 +1,118 @@
+#include "suite/e2e_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file.h"
+
+namespace suite::testing {
+
+const std::vector<std::string> kCaseNames = {
+    "golden_cleanup_session_empty", "golden_deliver",   "golden_deliver_no_target",
+    "golden_list_empty",            "golden_session_resume_empty", "golden_setup",
+    "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
+};
+
+std::string SuiteTest::conforming_tool(const std::string& tag) {
+  return R"(log() { [ -n "$FIXTURE_LOG" ] && printf '%s\n' "$*" >> "$FIXTURE_LOG"; }
+log )" + tag + R"( "$@"
+case "$1" in
+  setup) mkdir -p "$QEL_HOME/kivery/$2" && : > "$QEL_HOME/kivery/$2/ready"
+         echo "READY:$2" >&2; exit 0 ;;
+  deliver) cat > /dev/null
+           if [ -e "$QEL_HOME/kivery/$2/ready" ]; then echo "SENT:$2" >&2; exit 0; fi
+           echo "NO_PERCH:$2" >&2; exit 1 ;;
+  stop) echo "STOPPED:$2" >&2; exit 0 ;;
+  list) echo "No online listeners. Pass --all to include offline." >&2; exit 0 ;;
+  cleanup-session|session-resume) exit 0 ;;
+  *) echo "unknown command '$1'" >&2; echo "Usage: kiv <command>" >&2; exit 2 ;;
+esac
+)";
+}
+
+void SuiteTest::SetUp() {
+  scratch_.emplace(platform::TempDir::create());
+  tmpdir_.emplace(platform::TempDir::create());
+  fs::remove_all(root());
+  fs::create_directories(root() / "tests/golden/kiv");
+  fs::copy(fs::path(SOURCE_ROOT) / "tests/golden/kiv", root() / "tests/golden/kiv");
+  write_default_tool(conforming_tool("default"));
+}
+
+void SuiteTest::TearDown() {
+  fs::remove_all(root());
+  tmpdir_.reset();
+  scratch_.reset();
+}
+
+fs::path SuiteTest::root() const { return FIXTURE_ROOT; }
+
+fs::path SuiteTest::write_script(const fs::path& path, const std::string& body) {
+  fs::create_directories(path.parent_path());
+  platform::write_file(path, "#!/bin/sh\n" + body);
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+fs::path SuiteTest::write_default_tool(const std::string& body) const {
+  return write_script(default_tool(), body);
+}
+
+void SuiteTest::write_golden(const std::string& name, const std::string& bytes) const {
+  platform::write_file(root() / "tests/golden/kiv" / name, bytes);
+}
+
+void SuiteTest::remove_golden(const std::string& name) const {
+  fs::remove(root() / "tests/golden/kiv" / name);
+}
+
+std::vector<std::string> SuiteTest::logged_calls() const {
+  std::vector<std::string> calls;
+  std::ifstream in(log_path());
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  return calls;
+}
+
+bool SuiteTest::temp_dir_is_empty() const { return fs::is_empty(tmpdir_->path()); }
+
+SuiteRun SuiteTest::run(const std::string& suite, std::vector<std::string> args,
+                        std::vector<std::pair<std::string, std::string>> env) {
+  // The suite under test reads these from its own environment; the test
+  // process's values must not leak into it.
+  ::unsetenv("KIV_BINARY");
+  ::unsetenv("GOLDEN_KIV_TEST_THREADS");
+  env.insert(env.begin(), {{"TMPDIR", tmpdir_->path().native()},
+                           {"FIXTURE_LOG", log_path().native()}});
+  const auto result = platform::run_process({suite, std::move(args), std::move(env)});
+  return {result.exit_code, result.stdout_bytes, result.stderr_bytes};
+}
+
+SuiteRun SuiteTest::run_suite(std::vector<std::string> args,
+                              std::vector<std::pair<std::string, std::string>> env) {
+  return run(FIXTURE_SUITE, std::move(args), std::move(env));
+}
+
+SuiteRun SuiteTest::run_real_suite(std::vector<std::string> args,
+                                   std::vector<std::pair<std::string, std::string>> env) {
+  return run(REAL_SUITE, std::move(args), std::move(env));
+}
+
+std::string failure_block(const std::string& report, const std::string& name) {
+  const std::string header = "---- " + name + " ----\n";
+  const auto start = report.find(header);
+  if (start == std::string::npos) return "";
+  const auto body = start + header.size();
+  const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
+  if (end == std::string::npos) return report.substr(body);
+  return report.substr(body, end - body);
+}
+
+bool reported(const std::string& report, const std::string& name, const std::string& outcome) {
+  return report.find("test " + name + " ... " + outcome + " (") != std::string::npos;
+}
+
+}  // namespace suite::testing

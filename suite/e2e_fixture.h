@@ -1,0 +1,80 @@
+// Test-only: runs a built copy of the suite as a user would, against fixture
+// tools and a fixture project root, in a temporary directory of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/temp_dir.h"
+
+namespace suite::testing {
+
+namespace fs = std::filesystem;
+
+// The nine case names in registry order.
+extern const std::vector<std::string> kCaseNames;
+
+struct SuiteRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+class SuiteTest : public ::testing::Test {
+ protected:
+  // Fresh fixture root holding the stand-in's golden files and, as its
+  // default tool, a shell script that honours the tool's contract.
+  void SetUp() override;
+  void TearDown() override;
+
+  // The fixture root's copy of the suite, with TMPDIR pointing at a private
+  // directory and KIV_BINARY unset unless `env` sets it.
+  SuiteRun run_suite(std::vector<std::string> args,
+                     std::vector<std::pair<std::string, std::string>> env = {});
+  // The copy built against the project's own root and its stand-in tool.
+  SuiteRun run_real_suite(std::vector<std::string> args,
+                          std::vector<std::pair<std::string, std::string>> env = {});
+
+  // Writes an executable shell script; returns its path.
+  static fs::path write_script(const fs::path& path, const std::string& body);
+  // Replaces the fixture root's default tool.
+  fs::path write_default_tool(const std::string& body) const;
+  void write_golden(const std::string& name, const std::string& bytes) const;
+  void remove_golden(const std::string& name) const;
+
+  // The calls the fixture tools logged ("<tag> <args...>" a line), in order.
+  std::vector<std::string> logged_calls() const;
+  // Whether the private temporary directory is empty: no home left behind.
+  bool temp_dir_is_empty() const;
+
+  fs::path root() const;
+  // The suite's temporary directory (its TMPDIR), where homes are made.
+  const fs::path& temp_dir() const { return tmpdir_->path(); }
+  fs::path default_tool() const { return root() / "target/debug/kiv"; }
+  const fs::path& scratch() const { return scratch_->path(); }
+  fs::path log_path() const { return scratch() / "calls.log"; }
+
+  // A script that behaves as the tool must, logging each call with `tag`.
+  static std::string conforming_tool(const std::string& tag);
+
+ private:
+  SuiteRun run(const std::string& suite, std::vector<std::string> args,
+               std::vector<std::pair<std::string, std::string>> env);
+  std::optional<platform::TempDir> scratch_;
+  std::optional<platform::TempDir> tmpdir_;
+};
+
+// The failure message the harness printed under a failed case's name, less
+// any line feed at its end; empty when the case did not fail.
+std::string failure_block(const std::string& report, const std::string& name);
+
+// Whether the report has the case's line with the outcome ("ok", "FAILED").
+bool reported(const std::string& report, const std::string& name, const std::string& outcome);
+
+}  // namespace suite::testing
