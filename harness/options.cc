@@ -1,0 +1,166 @@
+#include "harness/options.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace harness {
+
+namespace {
+
+constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
+constexpr std::string_view kCountExpected = "expected a whole number of at least 1";
+
+// Quotes a value for an error message, escaping what would break the message
+// across lines or hide in a terminal.
+std::string quoted(std::string_view value) {
+  std::string text = "'";
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text + "'";
+}
+
+// Digits only: a sign, blanks or a fraction are rejected rather than guessed
+// at, as is a count too large to hold.
+std::optional<std::size_t> parse_count(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value == 0)
+    return std::nullopt;
+  return value;
+}
+
+struct Parser {
+  std::span<const std::string_view> args;
+  std::size_t next = 0;
+
+  // The value of an option that takes one: after '=' in the same argument,
+  // else the next argument, whatever it looks like.
+  std::string_view value_of(std::string_view name, std::optional<std::string_view> inline_value) {
+    if (inline_value)
+      return *inline_value;
+    if (next == args.size())
+      throw UsageError("missing value for " + std::string(name));
+    return args[next++];
+  }
+};
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> args,
+                      const std::optional<std::string>& threads_env, unsigned hardware_threads) {
+  Options options;
+  std::optional<std::size_t> threads_option;
+  bool options_ended = false;
+  Parser parser{args};
+  while (parser.next < args.size()) {
+    std::string_view arg = args[parser.next++];
+    // A lone "-" is not an option, by the usual convention.
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      options.filter.patterns.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+      name = arg.substr(0, equals);
+      inline_value = arg.substr(equals + 1);
+    }
+    bool is_flag = name == "--exact" || name == "--list" || name == "--help" || name == "-h";
+    if (is_flag && inline_value) {
+      throw UsageError("option " + quoted(name) + " takes no value");
+    }
+    if (name == "--exact") {
+      options.filter.exact = true;
+    } else if (name == "--list") {
+      options.list = true;
+    } else if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--skip") {
+      options.filter.skips.emplace_back(parser.value_of(name, inline_value));
+    } else if (name == "--test-threads") {
+      std::string_view value = parser.value_of(name, inline_value);
+      // Two counts contradict each other; neither is taken silently.
+      if (threads_option)
+        throw UsageError("--test-threads given more than once");
+      threads_option = parse_count(value);
+      if (!threads_option) {
+        throw UsageError("invalid value " + quoted(value) +
+                         " for --test-threads: " + std::string(kCountExpected));
+      }
+    } else {
+      throw UsageError("unrecognized option " + quoted(arg));
+    }
+  }
+
+  if (threads_option) {
+    options.threads = *threads_option;
+  } else if (threads_env && !options.help) {
+    std::optional<std::size_t> count = parse_count(*threads_env);
+    if (!count) {
+      throw UsageError("invalid value " + quoted(*threads_env) + " in " +
+                       std::string(kThreadsVariable) + ": " + std::string(kCountExpected));
+    }
+    options.threads = *count;
+  } else {
+    options.threads = hardware_threads == 0 ? 1 : hardware_threads;
+  }
+  return options;
+}
+
+std::string_view usage_text() {
+  return R"(Usage: golden_kiv [OPTIONS] [FILTER...]
+
+Runs the cases whose names contain any FILTER, or every case when no FILTER
+is given, and reports each as it ends.
+
+Options:
+  --exact             FILTER and --skip PATTERN must equal a whole name
+  --skip PATTERN      leave out the cases whose names contain PATTERN;
+                      may be given more than once; also --skip=PATTERN
+  --list              print the names of the selected cases, one a line,
+                      and run none
+  --test-threads N    run at most N cases at once (a whole number, at least
+                      1); also --test-threads=N; 1 runs them one after
+                      another in order
+  -h, --help          print this text and run nothing
+  --                  end the options: what follows is taken as FILTERs
+
+Environment:
+  GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not
+                      given, checked as --test-threads is, and only then
+                      (not at all with --help); without either, the number
+                      of logical processors, or 1 when that is unknown
+  NO_COLOR            when set, to any value, the report has no colour;
+                      colour is only used when standard output is a terminal
+
+A case still running after 60 seconds while others may run beside it is
+named once; it is never stopped.
+
+Exit status: 0 when no selected case failed, 101 when one did or when the
+command line was rejected.
+)";
+}
+
+}  // namespace harness

@@ -1,0 +1,42 @@
+// The command line of a suite binary, and the environment variable that
+// stands in for --test-threads.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "harness/selection.h"
+
+namespace harness {
+
+struct Options {
+  CaseFilter filter;
+  bool list = false;
+  bool help = false;
+  // How many cases may run at once; always at least 1.
+  std::size_t threads = 1;
+};
+
+// A command line, or a GOLDEN_KIV_TEST_THREADS value, that cannot be used.
+// what() is one line naming the fault, without a prefix.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments that follow the program name. The thread count comes
+// from --test-threads, else from threads_env (GOLDEN_KIV_TEST_THREADS),
+// else from hardware_threads, where 0 means unknown and gives 1. threads_env
+// is only checked when it is the source of the count, and not for --help,
+// which must work whatever the environment holds. Throws UsageError.
+Options parse_options(std::span<const std::string_view> args,
+                      const std::optional<std::string>& threads_env, unsigned hardware_threads);
+
+// The text printed for --help.
+std::string_view usage_text();
+
+}  // namespace harness

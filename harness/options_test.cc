@@ -1,0 +1,128 @@
+#include "harness/options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+namespace {
+
+struct Accepted {
+  std::vector<std::string_view> args;
+  std::optional<std::string> env;
+  unsigned hardware;
+  std::vector<std::string> patterns;
+  std::vector<std::string> skips;
+  bool exact;
+  bool list;
+  bool help;
+  std::size_t threads;
+};
+
+TEST(ParseOptions, AcceptedLines) {
+  using V = std::vector<std::string>;
+  const Accepted rows[] = {
+      {{}, std::nullopt, 8, {}, {}, false, false, false, 8},
+      {{}, std::nullopt, 0, {}, {}, false, false, false, 1},
+      {{"foo", "bar"}, std::nullopt, 2, V{"foo", "bar"}, {}, false, false, false, 2},
+      {{"--exact", "foo"}, std::nullopt, 2, V{"foo"}, {}, true, false, false, 2},
+      {{"--skip", "a", "x", "--skip=b"},
+       std::nullopt,
+       2,
+       V{"x"},
+       V{"a", "b"},
+       false,
+       false,
+       false,
+       2},
+      {{"--skip", "--exact"}, std::nullopt, 2, {}, V{"--exact"}, false, false, false, 2},
+      {{"--skip="}, std::nullopt, 2, {}, V{""}, false, false, false, 2},
+      {{"--list", "x"}, std::nullopt, 2, V{"x"}, {}, false, true, false, 2},
+      {{"-h"}, std::nullopt, 2, {}, {}, false, false, true, 2},
+      {{"--help"}, std::nullopt, 2, {}, {}, false, false, true, 2},
+      {{"--", "--list", "-h"}, std::nullopt, 2, V{"--list", "-h"}, {}, false, false, false, 2},
+      {{"-"}, std::nullopt, 2, V{"-"}, {}, false, false, false, 2},
+      {{"--test-threads", "3"}, std::nullopt, 8, {}, {}, false, false, false, 3},
+      {{"--test-threads=4"}, std::nullopt, 8, {}, {}, false, false, false, 4},
+      {{"--test-threads", "007"}, std::nullopt, 8, {}, {}, false, false, false, 7},
+      // The environment stands in for --test-threads, and is not looked at
+      // when the option is given or when only help is wanted.
+      {{}, "2", 8, {}, {}, false, false, false, 2},
+      {{"--test-threads=4"}, "bad", 8, {}, {}, false, false, false, 4},
+      {{"--help"}, "0", 8, {}, {}, false, false, true, 8},
+  };
+  for (const Accepted& row : rows) {
+    std::string line;
+    for (std::string_view arg : row.args)
+      line += "[" + std::string(arg) + "]";
+    SCOPED_TRACE("args " + line + " env " + row.env.value_or("(unset)"));
+    Options options = parse_options(row.args, row.env, row.hardware);
+    EXPECT_EQ(options.filter.patterns, row.patterns);
+    EXPECT_EQ(options.filter.skips, row.skips);
+    EXPECT_EQ(options.filter.exact, row.exact);
+    EXPECT_EQ(options.list, row.list);
+    EXPECT_EQ(options.help, row.help);
+    EXPECT_EQ(options.threads, row.threads);
+  }
+}
+
+struct Rejected {
+  std::vector<std::string_view> args;
+  std::optional<std::string> env;
+  const char* message;
+};
+
+TEST(ParseOptions, RejectedLinesNameTheFault) {
+  const std::string count = ": expected a whole number of at least 1";
+  const Rejected rows[] = {
+      {{"--bogus"}, std::nullopt, "unrecognized option '--bogus'"},
+      {{"-x"}, std::nullopt, "unrecognized option '-x'"},
+      {{"--help", "--bogus=1"}, std::nullopt, "unrecognized option '--bogus=1'"},
+      {{"--list=yes"}, std::nullopt, "option '--list' takes no value"},
+      {{"--exact="}, std::nullopt, "option '--exact' takes no value"},
+      {{"--skip"}, std::nullopt, "missing value for --skip"},
+      {{"--test-threads"}, std::nullopt, "missing value for --test-threads"},
+      {{"--test-threads", "0"}, std::nullopt, "invalid value '0' for --test-threads"},
+      {{"--test-threads=abc"}, std::nullopt, "invalid value 'abc' for --test-threads"},
+      {{"--test-threads="}, std::nullopt, "invalid value '' for --test-threads"},
+      {{"--test-threads", "-2"}, std::nullopt, "invalid value '-2' for --test-threads"},
+      {{"--test-threads", "+2"}, std::nullopt, "invalid value '+2' for --test-threads"},
+      {{"--test-threads", " 2"}, std::nullopt, "invalid value ' 2' for --test-threads"},
+      {{"--test-threads", "2.0"}, std::nullopt, "invalid value '2.0' for --test-threads"},
+      {{"--test-threads", "99999999999999999999999"},
+       std::nullopt,
+       "invalid value '99999999999999999999999' for --test-threads"},
+      {{"--test-threads", "2", "--test-threads=2"},
+       std::nullopt,
+       "--test-threads given more than once"},
+      {{}, "", "invalid value '' in GOLDEN_KIV_TEST_THREADS"},
+      {{}, "0", "invalid value '0' in GOLDEN_KIV_TEST_THREADS"},
+      {{"--list"}, "many", "invalid value 'many' in GOLDEN_KIV_TEST_THREADS"},
+      // What would break the one-line message is escaped.
+      {{}, "1\n2'\x1b", "invalid value '1\\n2\\'\\x1b' in GOLDEN_KIV_TEST_THREADS"},
+  };
+  for (const Rejected& row : rows) {
+    std::string expected = row.message;
+    if (expected.starts_with("invalid value"))
+      expected += count;
+    try {
+      parse_options(row.args, row.env, 4);
+      ADD_FAILURE() << "accepted; expected: " << expected;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+  }
+}
+
+TEST(UsageText, DescribesEveryOptionAndVariable) {
+  std::string_view text = usage_text();
+  for (const char* word : {"--exact", "--skip", "--list", "--test-threads", "--help",
+                           "GOLDEN_KIV_TEST_THREADS", "NO_COLOR", "101"}) {
+    EXPECT_NE(text.find(word), std::string_view::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace harness
