@@ -1,0 +1,59 @@
+// Runs cases on threads of their own, at most a given number at once, and
+// tells an observer, always on the calling thread, as each one ends.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harness {
+
+// What the runner needs of a case. A Case converts to it; tests may give
+// closures that record what they see.
+struct RunnableCase {
+  std::string_view name;
+  std::function<void()> run;
+};
+
+struct CaseResult {
+  std::string_view name;
+  bool passed = false;
+  // Why the case failed; empty when it passed.
+  std::string message;
+  std::chrono::nanoseconds duration{};
+};
+
+// The message for a case that threw something not derived from
+// std::exception, which carries no text of its own.
+inline constexpr std::string_view kNonStandardException = "case threw a non-standard exception";
+
+struct RunSettings {
+  // How many cases may run at once; 0 is taken as 1.
+  std::size_t threads = 1;
+  // With more than one thread, a case running longer than this is reported
+  // to the observer once.
+  std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
+};
+
+class RunObserver {
+ public:
+  virtual void case_finished(const CaseResult& result) = 0;
+  virtual void case_slow(std::string_view name) = 0;
+
+ protected:
+  ~RunObserver() = default;
+};
+
+// Starts the cases in the order given, each on its own thread, while fewer
+// than settings.threads run, and returns when every thread has been joined.
+// Whatever a case throws is caught on its thread and becomes its failure; no
+// case stops another, and none is ever stopped by the runner. Results come
+// back in the order of the cases.
+std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const RunSettings& settings,
+                                  RunObserver& observer);
+
+}  // namespace harness

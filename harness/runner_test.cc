@@ -1,0 +1,238 @@
+#include "harness/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/case.h"
+
+namespace harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough never to be reached by a correct runner; it only turns a hang
+// into a failure.
+constexpr auto kGiveUp = 10s;
+
+// The runner calls its observer on the calling thread only, so this needs
+// no lock of its own.
+struct Recorder : RunObserver {
+  struct Event {
+    std::string kind;
+    std::string name;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> events;
+  std::function<void(std::string_view)> on_slow;
+
+  void case_finished(const CaseResult& result) override {
+    events.push_back({"finished", std::string(result.name)});
+  }
+  void case_slow(std::string_view name) override {
+    events.push_back({"slow", std::string(name)});
+    if (on_slow)
+      on_slow(name);
+  }
+  std::vector<std::string> names_of(const std::string& kind) const {
+    std::vector<std::string> names;
+    for (const Event& event : events) {
+      if (event.kind == kind)
+        names.push_back(event.name);
+    }
+    return names;
+  }
+};
+
+// A log the cases write to from their threads.
+class Log {
+ public:
+  void add(std::string entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+  }
+  std::vector<std::string> entries() {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+TEST(RunCases, OneThreadRunsCasesInOrderOneAfterAnother) {
+  Log log;
+  const std::vector<std::string> names = {"c", "a", "d", "b"};
+  std::vector<RunnableCase> cases;
+  for (const std::string& name : names) {
+    cases.push_back({name, [&log, &name] {
+                       log.add("start " + name);
+                       // Gives an overlapping start time to show in the log.
+                       std::this_thread::sleep_for(5ms);
+                       log.add("end " + name);
+                     }});
+  }
+  Recorder recorder;
+  std::vector<CaseResult> results = run_cases(cases, {.threads = 1}, recorder);
+
+  EXPECT_EQ(log.entries(), (std::vector<std::string>{"start c", "end c", "start a", "end a",
+                                                     "start d", "end d", "start b", "end b"}));
+  EXPECT_EQ(recorder.names_of("finished"), names);
+  ASSERT_EQ(results.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(results[i].name, names[i]);
+    EXPECT_TRUE(results[i].passed);
+    EXPECT_GE(results[i].duration, 5ms) << names[i];
+  }
+}
+
+// Counts the cases inside their bodies. The first `wave` cases wait for one
+// another, so a runner that cannot run that many at once shows a maximum
+// below it; every case then stays a little while, so that a runner starting
+// one too many shows a maximum above it.
+class Concurrency {
+ public:
+  explicit Concurrency(int wave) : wave_(wave) {}
+
+  void enter_and_leave() {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    ++active_;
+    max_active_ = std::max(max_active_, active_);
+    changed_.notify_all();
+    changed_.wait_for(lock, kGiveUp, [&] { return entered_ >= wave_; });
+    lock.unlock();
+    std::this_thread::sleep_for(20ms);
+    lock.lock();
+    --active_;
+  }
+  int max_active() {
+    std::lock_guard lock(mutex_);
+    return max_active_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int wave_;
+  int entered_ = 0;
+  int active_ = 0;
+  int max_active_ = 0;
+};
+
+TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
+  for (std::size_t threads : {2u, 3u}) {
+    Concurrency concurrency(static_cast<int>(threads));
+    std::vector<RunnableCase> cases(8, {"case", [&concurrency] { concurrency.enter_and_leave(); }});
+    Recorder recorder;
+    std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
+    EXPECT_EQ(concurrency.max_active(), static_cast<int>(threads)) << threads << " threads";
+    EXPECT_EQ(recorder.names_of("finished").size(), cases.size());
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](auto& r) { return r.passed; }));
+  }
+}
+
+TEST(RunCases, FailuresAreCaughtWhateverIsThrownAndStopNoOtherCase) {
+  for (std::size_t threads : {1u, 4u}) {
+    Log log;
+    std::vector<RunnableCase> cases = {
+        {"passes_first", [&] { log.add("passes_first"); }},
+        {"case_failure",
+         [&] {
+           log.add("case_failure");
+           throw CaseFailure("expected 1\nactual 2\n");
+         }},
+        {"std_exception",
+         [&] {
+           log.add("std_exception");
+           throw std::runtime_error("disk on fire");
+         }},
+        {"throws_int",
+         [&] {
+           log.add("throws_int");
+           throw 42;
+         }},
+        {"empty_function", {}},
+        {"passes_last", [&] { log.add("passes_last"); }},
+    };
+    Recorder recorder;
+    std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
+
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::vector<std::string> ran = log.entries();
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string>{"case_failure", "passes_first", "passes_last",
+                                             "std_exception", "throws_int"}));
+    ASSERT_EQ(results.size(), cases.size());
+    struct Expected {
+      bool passed;
+      std::string message;
+    };
+    const Expected expected[] = {
+        {true, ""},
+        {false, "expected 1\nactual 2\n"},
+        {false, "disk on fire"},
+        {false, std::string(kNonStandardException)},
+        {false, std::bad_function_call().what()},
+        {true, ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(results[i].name, cases[i].name);
+      EXPECT_EQ(results[i].passed, expected[i].passed) << cases[i].name;
+      EXPECT_EQ(results[i].message, expected[i].message) << cases[i].name;
+    }
+  }
+}
+
+TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
+  std::promise<void> noticed;
+  std::future<void> notice = noticed.get_future();
+  bool saw_notice = false;
+  std::vector<RunnableCase> cases = {
+      {"quick", [] {}},
+      {"stuck",
+       [&] {
+         saw_notice = notice.wait_for(kGiveUp) == std::future_status::ready;
+         // Long enough past the notice for a repeated one to show.
+         std::this_thread::sleep_for(200ms);
+       }},
+  };
+  Recorder recorder;
+  recorder.on_slow = [&](std::string_view name) {
+    if (name == "stuck")
+      noticed.set_value();
+  };
+  run_cases(cases, {.threads = 2, .slow_threshold = 50ms}, recorder);
+
+  EXPECT_TRUE(saw_notice);
+  std::vector<Recorder::Event> stuck_events;
+  for (const Recorder::Event& event : recorder.events) {
+    if (event.name == "stuck")
+      stuck_events.push_back(event);
+  }
+  EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{{"slow", "stuck"}, {"finished", "stuck"}}));
+}
+
+TEST(RunCases, OneThreadNamesNoSlowCase) {
+  std::vector<RunnableCase> cases = {{"slow", [] { std::this_thread::sleep_for(50ms); }}};
+  Recorder recorder;
+  run_cases(cases, {.threads = 1, .slow_threshold = 1ms}, recorder);
+  EXPECT_EQ(recorder.events, (std::vector<Recorder::Event>{{"finished", "slow"}}));
+}
+
+TEST(RunCases, NoCasesIsAnEmptyRun) {
+  Recorder recorder;
+  EXPECT_TRUE(run_cases({}, {.threads = 4}, recorder).empty());
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+}  // namespace
+}  // namespace harness
