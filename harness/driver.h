@@ -1,0 +1,37 @@
+// The whole of a suite binary's run, from its arguments to its exit status,
+// with everything it would take from the process passed in, so that tests
+// can drive it with their own cases, environment and streams.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "harness/runner.h"
+
+namespace harness {
+
+// The status of a run with a failed case, or of a rejected command line.
+inline constexpr int kFailureStatus = 101;
+
+struct Context {
+  // GOLDEN_KIV_TEST_THREADS, when set.
+  std::optional<std::string> test_threads_env;
+  // std::thread::hardware_concurrency(): 0 when unknown.
+  unsigned hardware_threads = 0;
+  bool colour = false;
+  std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// args are the arguments after the program name. The report, the list and
+// the usage text go to context.out; a rejected command line gets one line on
+// context.err and runs nothing. Returns 0, or kFailureStatus.
+int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
+             const Context& context);
+
+}  // namespace harness

@@ -1,0 +1,247 @@
+#include "harness/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/case.h"
+
+namespace harness {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kGiveUp = 10s;
+
+// One call of run_main with its own streams and the cases it ran.
+struct Invocation {
+  std::optional<std::string> env;
+  unsigned hardware_threads = 1;
+  bool colour = false;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::vector<std::string> ran;
+  std::mutex ran_mutex;
+
+  int operator()(std::vector<std::string_view> args, std::vector<RunnableCase> cases) {
+    Context context{.test_threads_env = env,
+                    .hardware_threads = hardware_threads,
+                    .colour = colour,
+                    .out = out,
+                    .err = err};
+    return run_main(cases, args, context);
+  }
+
+  RunnableCase passing(std::string_view name) {
+    return {name, [this, name] { record(name); }};
+  }
+  RunnableCase failing(std::string_view name, std::string message) {
+    return {name, [this, name, message] {
+              record(name);
+              throw CaseFailure(message);
+            }};
+  }
+  std::vector<RunnableCase> registry() {
+    return {passing("golden_add"), passing("golden_remove"), failing("edge_empty", "boom")};
+  }
+
+ private:
+  void record(std::string_view name) {
+    std::lock_guard lock(ran_mutex);
+    ran.emplace_back(name);
+  }
+};
+
+TEST(RunMain, ListPrintsSelectedNamesAndRunsNothing) {
+  Invocation run;
+  EXPECT_EQ(run({"--list", "golden", "--skip=remove"}, run.registry()), 0);
+  EXPECT_EQ(run.out.str(), "golden_add\n");
+  EXPECT_EQ(run.err.str(), "");
+  EXPECT_TRUE(run.ran.empty());
+}
+
+TEST(RunMain, HelpPrintsUsageAndRunsNothing) {
+  for (const char* flag : {"-h", "--help"}) {
+    Invocation run;
+    run.env = "not a number";
+    EXPECT_EQ(run({flag}, run.registry()), 0);
+    EXPECT_TRUE(run.out.str().starts_with("Usage: golden_kiv [OPTIONS] [FILTER...]\n"));
+    EXPECT_EQ(run.err.str(), "");
+    EXPECT_TRUE(run.ran.empty());
+  }
+}
+
+TEST(RunMain, RejectedLineGetsOneErrorLineAndRunsNothing) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::optional<std::string> env;
+    const char* error;
+  };
+  const Row rows[] = {
+      {{"--test-threads", "0"},
+       std::nullopt,
+       "error: invalid value '0' for --test-threads: expected a whole number of at least 1; see "
+       "--help\n"},
+      {{"--frobnicate"}, std::nullopt, "error: unrecognized option '--frobnicate'; see --help\n"},
+      {{"golden"},
+       "",
+       "error: invalid value '' in GOLDEN_KIV_TEST_THREADS: expected a whole number of at least "
+       "1; see --help\n"},
+  };
+  for (const Row& row : rows) {
+    Invocation run;
+    run.env = row.env;
+    EXPECT_EQ(run(row.args, run.registry()), kFailureStatus);
+    EXPECT_EQ(run.err.str(), row.error);
+    EXPECT_EQ(run.out.str(), "");
+    EXPECT_TRUE(run.ran.empty());
+  }
+}
+
+TEST(RunMain, ExitStatusFollowsTheSelectedCases) {
+  struct Row {
+    std::vector<std::string_view> args;
+    int status;
+    const char* summary;
+  };
+  const Row rows[] = {
+      {{"golden"}, 0, "test result: ok. 2 passed, 0 failed; 1 filtered out;"},
+      {{}, kFailureStatus, "test result: FAILED. 2 passed, 1 failed; 0 filtered out;"},
+      {{"--exact", "edge"}, 0, "test result: ok. 0 passed, 0 failed; 3 filtered out;"},
+  };
+  for (const Row& row : rows) {
+    Invocation run;
+    EXPECT_EQ(run(row.args, run.registry()), row.status);
+    EXPECT_NE(run.out.str().find(row.summary), std::string::npos) << run.out.str();
+    EXPECT_EQ(run.err.str(), "");
+  }
+}
+
+// Replaces each measured time, like "12.34s", by "#s", so that a report can
+// be compared whole.
+std::string mask_times(const std::string& text) {
+  std::string masked;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t digits = i;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+      ++digits;
+    }
+    bool is_time = digits > i && digits + 3 < text.size() && text[digits] == '.' &&
+                   std::isdigit(static_cast<unsigned char>(text[digits + 1])) &&
+                   std::isdigit(static_cast<unsigned char>(text[digits + 2])) &&
+                   text[digits + 3] == 's';
+    if (is_time) {
+      masked += "#s";
+      i = digits + 4;
+    } else if (digits > i) {
+      masked.append(text, i, digits - i);
+      i = digits;
+    } else {
+      masked += text[i++];
+    }
+  }
+  return masked;
+}
+
+TEST(RunMain, ReportsEachCaseWithItsTime) {
+  Invocation run;
+  run({"--test-threads=1"}, run.registry());
+  EXPECT_EQ(run.ran, (std::vector<std::string>{"golden_add", "golden_remove", "edge_empty"}));
+  EXPECT_EQ(mask_times(run.out.str()),
+            "running 3 cases\n"
+            "test golden_add ... ok (#s)\n"
+            "test golden_remove ... ok (#s)\n"
+            "test edge_empty ... FAILED (#s)\n"
+            "\nfailures:\n\n---- edge_empty ----\nboom\n\nfailures:\n    edge_empty\n\n"
+            "test result: FAILED. 2 passed, 1 failed; 0 filtered out; finished in #s\n");
+}
+
+TEST(RunMain, ColourFollowsTheContext) {
+  for (bool colour : {false, true}) {
+    Invocation run;
+    run.colour = colour;
+    run({}, run.registry());
+    EXPECT_EQ(run.out.str().find("\x1b[32mok\x1b[0m") != std::string::npos, colour);
+    EXPECT_EQ(run.out.str().find("\x1b[31mFAILED\x1b[0m") != std::string::npos, colour);
+  }
+}
+
+// Two cases that each wait for the other: they pass only when the thread
+// count that reaches the runner lets both run at once.
+std::vector<RunnableCase> pair_meeting(std::atomic<int>& arrived) {
+  auto meet = [&arrived] {
+    ++arrived;
+    auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+    while (arrived.load() < 2) {
+      if (std::chrono::steady_clock::now() > deadline)
+        throw CaseFailure("ran alone");
+      std::this_thread::yield();
+    }
+  };
+  return {{"left", meet}, {"right", meet}};
+}
+
+TEST(RunMain, ThreadCountComesFromTheOptionTheEnvironmentOrTheHardware) {
+  struct Row {
+    std::vector<std::string_view> args;
+    std::optional<std::string> env;
+    unsigned hardware;
+  };
+  const Row rows[] = {
+      {{"--test-threads", "2"}, "1", 1},
+      {{}, "2", 1},
+      {{}, std::nullopt, 2},
+  };
+  for (const Row& row : rows) {
+    std::atomic<int> arrived = 0;
+    Invocation run;
+    run.env = row.env;
+    run.hardware_threads = row.hardware;
+    EXPECT_EQ(run(row.args, pair_meeting(arrived)), 0) << run.out.str();
+  }
+}
+
+// Fulfils a promise once the report has named a slow case, which a case can
+// wait on. The report is written on the coordinating thread only.
+struct NoticeWatcher : std::stringbuf {
+  std::promise<void> seen;
+  bool fulfilled = false;
+  int sync() override {
+    if (!fulfilled && str().find(" has been running for over ") != std::string::npos) {
+      fulfilled = true;
+      seen.set_value();
+    }
+    return std::stringbuf::sync();
+  }
+};
+
+TEST(RunMain, SlowNoticeUsesTheContextThreshold) {
+  NoticeWatcher watcher;
+  std::future<void> seen = watcher.seen.get_future();
+  std::ostream out(&watcher);
+  std::ostringstream err;
+  std::vector<RunnableCase> cases = {{"stuck", [&seen] {
+                                        if (seen.wait_for(kGiveUp) != std::future_status::ready) {
+                                          throw CaseFailure("no notice");
+                                        }
+                                      }}};
+  Context context{.test_threads_env = std::nullopt,
+                  .hardware_threads = 2,
+                  .colour = false,
+                  .slow_threshold = 50ms,
+                  .out = out,
+                  .err = err};
+  std::vector<std::string_view> args;
+  EXPECT_EQ(run_main(cases, args, context), 0);
+  EXPECT_NE(watcher.str().find("\nstuck has been running for over 0.05 seconds\n"),
+            std::string::npos)
+      << watcher.str();
+}
+
+}  // namespace
+}  // namespace harness

@@ -1,0 +1,17 @@
+// The entry point of a suite binary: its own main() hands the registry of
+// cases and its arguments to harness::main and returns what it returns.
+#pragma once
+
+#include <span>
+
+#include "harness/case.h"
+
+namespace harness {
+
+// Reads GOLDEN_KIV_TEST_THREADS and NO_COLOR, whether standard output is a
+// terminal and the number of logical processors, writes the report to
+// std::cout and errors to std::cerr, and returns the process's exit status.
+// See run_main in driver.h for the rest.
+int main(std::span<const Case> cases, int argc, char** argv);
+
+}  // namespace harness
