@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 
 #include "platform/error.h"
+#include "platform/temp_name.h"
 
 namespace platform {
 namespace {
@@ -19,7 +19,7 @@ TEST(TempDir, IsAPrivateDirectoryNamedDotTmpAndSixAlphanumerics) {
     const TempDir dir = TempDir::create();
     where = dir.path();
     EXPECT_EQ(where.parent_path(), fs::temp_directory_path());
-    EXPECT_TRUE(std::regex_match(where.filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")));
+    EXPECT_TRUE(is_temp_dir_name(where.filename().string())) << where;
     struct stat status {};
     ASSERT_EQ(::lstat(where.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));

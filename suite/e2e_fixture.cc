@@ -96,11 +96,6 @@ SuiteRun SuiteTest::run_suite(std::vector<std::string> args,
   return run(FIXTURE_SUITE, std::move(args), std::move(env));
 }
 
-SuiteRun SuiteTest::run_real_suite(std::vector<std::string> args,
-                                   std::vector<std::pair<std::string, std::string>> env) {
-  return run(REAL_SUITE, std::move(args), std::move(env));
-}
-
 std::string failure_block(const std::string& report, const std::string& name) {
   const std::string header = "---- " + name + " ----\n";
   const auto start = report.find(header);

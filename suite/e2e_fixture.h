@@ -37,9 +37,6 @@ class SuiteTest : public ::testing::Test {
   // directory and KIV_BINARY unset unless `env` sets it.
   SuiteRun run_suite(std::vector<std::string> args,
                      std::vector<std::pair<std::string, std::string>> env = {});
-  // The copy built against the project's own root and its stand-in tool.
-  SuiteRun run_real_suite(std::vector<std::string> args,
-                          std::vector<std::pair<std::string, std::string>> env = {});
 
   // Writes an executable shell script; returns its path.
   static fs::path write_script(const fs::path& path, const std::string& body);

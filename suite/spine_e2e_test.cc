@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "platform/file.h"
+#include "platform/temp_name.h"
 #include "suite/e2e_fixture.h"
 
 namespace suite::testing {
@@ -18,7 +18,11 @@ using ::testing::Not;
 using SpineTest = SuiteTest;
 
 TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
-  const SuiteRun run = run_real_suite({});
+  // The fixture root holds the project's golden files; its tool is the
+  // stand-in this build made.
+  fs::remove(default_tool());
+  fs::create_symlink(STANDIN_TOOL, default_tool());
+  const SuiteRun run = run_suite({});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const auto& name : kCaseNames) EXPECT_TRUE(reported(run.out, name, "ok")) << name;
   EXPECT_THAT(run.out, HasSubstr("test result: ok. 9 passed, 0 failed; 0 filtered out;"));
@@ -231,9 +235,7 @@ exit 0
     std::getline(env, kiv);
     std::getline(env, live);
     EXPECT_EQ(fs::path(home).parent_path(), temp_dir());
-    EXPECT_TRUE(std::regex_match(fs::path(home).filename().string(),
-                                 std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
-        << home;
+    EXPECT_TRUE(platform::is_temp_dir_name(fs::path(home).filename().string())) << home;
     EXPECT_EQ(profile, home);
     EXPECT_EQ(qel, home + "/.qel");
     EXPECT_EQ(kiv, probe.native());
