@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <thread>
 
 #include "platform/environment.h"
@@ -49,16 +50,34 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Reads the descriptor to its end. A read error leaves the stream empty: the
 // run is judged on what the child reports, not on how its output arrived.
-void drain(const UniqueFd& fd, std::string& out) {
-  char buffer[64 * 1024];
+// Our end is then closed, so that a child still writing meets a broken pipe
+// instead of blocking on a pipe nobody reads. Should memory run out, the rest
+// is read and dropped for the same reason.
+void drain(UniqueFd& fd, ByteBuffer& out) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  char discard[4096];
+  bool keeping = true;
   while (true) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    char* room = discard;
+    std::size_t room_size = sizeof discard;
+    if (keeping) {
+      try {
+        room = out.prepare(kChunk);
+        room_size = kChunk;
+      } catch (const std::bad_alloc&) {
+        keeping = false;
+        out.clear();
+        continue;
+      }
+    }
+    const ssize_t n = ::read(fd.get(), room, room_size);
     if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
+      if (keeping) out.commit(static_cast<std::size_t>(n));
     } else if (n == 0) {
       return;
     } else if (errno != EINTR) {
       out.clear();
+      fd.reset();
       return;
     }
   }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/byte_buffer.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +23,8 @@ struct ProcessSpec {
 struct ProcessResult {
   // The status of a normal exit; -1 when the child ended otherwise.
   std::int32_t exit_code = -1;
-  std::string stdout_bytes;
-  std::string stderr_bytes;
+  ByteBuffer stdout_bytes;
+  ByteBuffer stderr_bytes;
 };
 
 // Starts the child with three fresh pipes on its 0, 1 and 2 and nothing else

@@ -46,6 +46,13 @@ std::optional<std::size_t> sequence_at(std::string_view bytes, std::size_t at,
   return std::nullopt;
 }
 
+// The end of the run of ASCII bytes that starts at `at`: most of what a tool
+// writes, and cheap to take whole.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t at) {
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
   const auto lead = static_cast<unsigned char>(text[at]);
   if (length == 1) return lead;
@@ -61,7 +68,7 @@ char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
 bool is_valid(std::string_view bytes) {
   std::size_t at = 0;
   std::size_t subpart = 0;
-  while (at < bytes.size()) {
+  while ((at = ascii_run_end(bytes, at)) < bytes.size()) {
     const auto length = sequence_at(bytes, at, subpart);
     if (!length) return false;
     at += *length;
@@ -75,6 +82,9 @@ std::string decode_lossy(std::string_view bytes) {
   std::size_t at = 0;
   std::size_t subpart = 0;
   while (at < bytes.size()) {
+    const std::size_t ascii_end = ascii_run_end(bytes, at);
+    out.append(bytes.substr(at, ascii_end - at));
+    if ((at = ascii_end) == bytes.size()) break;
     if (const auto length = sequence_at(bytes, at, subpart)) {
       out.append(bytes.substr(at, *length));
       at += *length;

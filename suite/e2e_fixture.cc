@@ -88,7 +88,7 @@ SuiteRun SuiteTest::run(const std::string& suite, std::vector<std::string> args,
   env.insert(env.begin(), {{"TMPDIR", tmpdir_->path().native()},
                            {"FIXTURE_LOG", log_path().native()}});
   const auto result = platform::run_process({suite, std::move(args), std::move(env)});
-  return {result.exit_code, result.stdout_bytes, result.stderr_bytes};
+  return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
 }
 
 SuiteRun SuiteTest::run_suite(std::vector<std::string> args,

@@ -61,7 +61,7 @@ TEST(CheckContains, FindsTheMarkerAnywhereCaseSensitively) {
 
 TEST(StderrText, ReplacesIllFormedBytesSoAMarkerIsNotFoundAcrossThem) {
   ToolRun run;
-  run.stderr_bytes = "READY:\xFFtestid\xC3";
+  run.stderr_bytes.append("READY:\xFFtestid\xC3");
   const std::string text = stderr_text(run);
   EXPECT_EQ(text, "READY:\xEF\xBF\xBDtestid\xEF\xBF\xBD");
   EXPECT_NE(failure_of([&] { check_contains(text, "READY:testid", "f, got: "); }), "");
