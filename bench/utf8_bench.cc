@@ -18,14 +18,16 @@ std::string sample(bool with_invalid) {
 
 void BM_DecodeLossy(benchmark::State& state) {
   const std::string text = sample(state.range(0) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::utf8::decode_lossy(text));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(platform::utf8::decode_lossy(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DecodeLossy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_IsValid(benchmark::State& state) {
   const std::string text = sample(false);
-  for (auto _ : state) benchmark::DoNotOptimize(platform::utf8::is_valid(text));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(platform::utf8::is_valid(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_IsValid)->Unit(benchmark::kMillisecond);

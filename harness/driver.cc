@@ -26,8 +26,7 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
 
   std::vector<RunnableCase> selected;
   for (const RunnableCase& runnable : cases) {
-    if (options.filter.selects(runnable.name))
-      selected.push_back(runnable);
+    if (options.filter.selects(runnable.name)) selected.push_back(runnable);
   }
 
   if (options.list) {

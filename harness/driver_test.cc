@@ -178,8 +178,7 @@ std::vector<RunnableCase> pair_meeting(std::atomic<int>& arrived) {
     ++arrived;
     auto deadline = std::chrono::steady_clock::now() + kGiveUp;
     while (arrived.load() < 2) {
-      if (std::chrono::steady_clock::now() > deadline)
-        throw CaseFailure("ran alone");
+      if (std::chrono::steady_clock::now() > deadline) throw CaseFailure("ran alone");
       std::this_thread::yield();
     }
   };

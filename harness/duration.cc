@@ -20,12 +20,10 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed) {
 
 std::string format_threshold(std::chrono::nanoseconds threshold) {
   long long millis = std::chrono::round<std::chrono::milliseconds>(threshold).count();
-  if (millis < 0)
-    millis = 0;
+  if (millis < 0) millis = 0;
   std::string text = std::to_string(millis / 1000);
   long long fraction = millis % 1000;
-  if (fraction == 0)
-    return text;
+  if (fraction == 0) return text;
   std::string digits = std::to_string(fraction);
   digits.insert(0, 3 - digits.size(), '0');
   digits.erase(digits.find_last_not_of('0') + 1);

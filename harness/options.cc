@@ -42,8 +42,7 @@ std::optional<std::size_t> parse_count(std::string_view text) {
   }
   std::size_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0)
-    return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
   return value;
 }
 
@@ -54,10 +53,8 @@ struct Parser {
   // The value of an option that takes one: after '=' in the same argument,
   // else the next argument, whatever it looks like.
   std::string_view value_of(std::string_view name, std::optional<std::string_view> inline_value) {
-    if (inline_value)
-      return *inline_value;
-    if (next == args.size())
-      throw UsageError("missing value for " + std::string(name));
+    if (inline_value) return *inline_value;
+    if (next == args.size()) throw UsageError("missing value for " + std::string(name));
     return args[next++];
   }
 };
@@ -102,8 +99,7 @@ Options parse_options(std::span<const std::string_view> args,
     } else if (name == "--test-threads") {
       std::string_view value = parser.value_of(name, inline_value);
       // Two counts contradict each other; neither is taken silently.
-      if (threads_option)
-        throw UsageError("--test-threads given more than once");
+      if (threads_option) throw UsageError("--test-threads given more than once");
       threads_option = parse_count(value);
       if (!threads_option) {
         throw UsageError("invalid value " + quoted(value) +

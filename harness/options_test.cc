@@ -105,8 +105,7 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
   };
   for (const Rejected& row : rows) {
     std::string expected = row.message;
-    if (expected.starts_with("invalid value"))
-      expected += count;
+    if (expected.starts_with("invalid value")) expected += count;
     try {
       parse_options(row.args, row.env, 4);
       ADD_FAILURE() << "accepted; expected: " << expected;

@@ -41,16 +41,13 @@ void Report::end(std::span<const CaseResult> results, std::size_t filtered_out,
   if (failed > 0) {
     out_ << "\nfailures:\n";
     for (const CaseResult& result : results) {
-      if (result.passed)
-        continue;
+      if (result.passed) continue;
       out_ << "\n---- " << result.name << " ----\n" << result.message;
-      if (!result.message.empty() && result.message.back() != '\n')
-        out_ << '\n';
+      if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
     }
     out_ << "\nfailures:\n";
     for (const CaseResult& result : results) {
-      if (!result.passed)
-        out_ << "    " << result.name << '\n';
+      if (!result.passed) out_ << "    " << result.name << '\n';
     }
   }
 

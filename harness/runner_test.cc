@@ -38,14 +38,12 @@ struct Recorder : RunObserver {
   }
   void case_slow(std::string_view name) override {
     events.push_back({"slow", std::string(name)});
-    if (on_slow)
-      on_slow(name);
+    if (on_slow) on_slow(name);
   }
   std::vector<std::string> names_of(const std::string& kind) const {
     std::vector<std::string> names;
     for (const Event& event : events) {
-      if (event.kind == kind)
-        names.push_back(event.name);
+      if (event.kind == kind) names.push_back(event.name);
     }
     return names;
   }
@@ -207,16 +205,14 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
   };
   Recorder recorder;
   recorder.on_slow = [&](std::string_view name) {
-    if (name == "stuck")
-      noticed.set_value();
+    if (name == "stuck") noticed.set_value();
   };
   run_cases(cases, {.threads = 2, .slow_threshold = 50ms}, recorder);
 
   EXPECT_TRUE(saw_notice);
   std::vector<Recorder::Event> stuck_events;
   for (const Recorder::Event& event : recorder.events) {
-    if (event.name == "stuck")
-      stuck_events.push_back(event);
+    if (event.name == "stuck") stuck_events.push_back(event);
   }
   EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{{"slow", "stuck"}, {"finished", "stuck"}}));
 }

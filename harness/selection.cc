@@ -15,8 +15,7 @@ bool matches_any(const std::vector<std::string>& patterns, std::string_view name
 }  // namespace
 
 bool CaseFilter::selects(std::string_view name) const {
-  if (!patterns.empty() && !matches_any(patterns, name, exact))
-    return false;
+  if (!patterns.empty() && !matches_any(patterns, name, exact)) return false;
   return !matches_any(skips, name, exact);
 }
 

@@ -13,8 +13,7 @@ std::vector<std::string_view> selected_by(const CaseFilter& filter) {
                                                 "edge_empty"};
   std::vector<std::string_view> selected;
   for (std::string_view name : kNames) {
-    if (filter.selects(name))
-      selected.push_back(name);
+    if (filter.selects(name)) selected.push_back(name);
   }
   return selected;
 }

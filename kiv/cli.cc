@@ -45,8 +45,7 @@ int run_deliver(const Args& args) {
 int run_stop(const Args& args) {
   // "--all" is itself a valid id; as the argument of stop it is taken as
   // the option, which is what anyone typing it means.
-  if (args[0] == "--all")
-    return stop_all(Home::from_environment());
+  if (args[0] == "--all") return stop_all(Home::from_environment());
   const std::string id = checked_id(args[0], "listener");
   return stop(Home::from_environment(), id);
 }
@@ -90,8 +89,7 @@ std::string_view usage_text() {
 }
 
 int run_command_line(const Args& args) {
-  if (args.empty())
-    throw UsageError("no command given");
+  if (args.empty()) throw UsageError("no command given");
   const std::string_view name = args[0];
   if (name == "--help" || name == "-h") {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
@@ -99,8 +97,7 @@ int run_command_line(const Args& args) {
     return kExitOk;
   }
   for (const auto& command : kCommands) {
-    if (command.name != name)
-      continue;
+    if (command.name != name) continue;
     const Args rest(args.begin() + 1, args.end());
     if (rest.size() < command.min_args || rest.size() > command.max_args) {
       throw UsageError("wrong number of arguments for '" + std::string(name) + "'; expected: kiv " +

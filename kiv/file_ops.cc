@@ -43,11 +43,9 @@ void ensure_directory(const std::filesystem::path& path) {
   std::filesystem::path partial;
   for (const auto& part : path) {
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) == 0)
-      continue;
+    if (::mkdir(partial.c_str(), 0700) == 0) continue;
     const int error = errno;
-    if (error == EEXIST && directory_exists(partial))
-      continue;
+    if (error == EEXIST && directory_exists(partial)) continue;
     throw system_failure("cannot create directory", partial, error == EEXIST ? ENOTDIR : error);
   }
 }
@@ -63,17 +61,14 @@ bool directory_exists(const std::filesystem::path& path) {
 }
 
 bool remove_file_if_present(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) == 0)
-    return true;
-  if (errno == ENOENT)
-    return false;
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
   throw system_failure("cannot remove", path, errno);
 }
 
 void sync_directory(const std::filesystem::path& dir) {
   UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  if (!fd.valid())
-    throw system_failure("cannot open directory", dir, errno);
+  if (!fd.valid()) throw system_failure("cannot open directory", dir, errno);
   // Some file systems cannot sync a directory (EINVAL); the rename has
   // still happened, so that is not worth failing over.
   if (::fsync(fd.get()) != 0 && errno != EINVAL) {

@@ -14,11 +14,9 @@ bool is_id_char(char c) {
 }  // namespace
 
 bool is_valid_id(std::string_view text) {
-  if (text.empty() || text.size() > kMaxIdLength)
-    return false;
+  if (text.empty() || text.size() > kMaxIdLength) return false;
   for (char c : text) {
-    if (!is_id_char(c))
-      return false;
+    if (!is_id_char(c)) return false;
   }
   return true;
 }

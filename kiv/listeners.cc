@@ -13,8 +13,7 @@ std::vector<Listener> find_listeners(const Home& home) {
   std::vector<Listener> listeners;
   std::error_code error;
   std::filesystem::directory_iterator entries(home.kivery(), error);
-  if (error == std::errc::no_such_file_or_directory)
-    return listeners;
+  if (error == std::errc::no_such_file_or_directory) return listeners;
 
   // The error is checked before each step: after a failed increment the
   // iterator's position is unspecified.
@@ -22,12 +21,10 @@ std::vector<Listener> find_listeners(const Home& home) {
     // Anything that is not a listener (a temporary file, the session record)
     // is skipped rather than reported: it is kiv's own bookkeeping.
     const std::string name = entries->path().filename().string();
-    if (!is_valid_id(name) || !directory_exists(entries->path()))
-      continue;
+    if (!is_valid_id(name) || !directory_exists(entries->path())) continue;
     listeners.push_back({name, listener_online(home, name)});
   }
-  if (error)
-    throw system_failure("cannot read directory", home.kivery(), error.value());
+  if (error) throw system_failure("cannot read directory", home.kivery(), error.value());
 
   std::sort(listeners.begin(), listeners.end(),
             [](const Listener& a, const Listener& b) { return a.id < b.id; });

@@ -24,14 +24,12 @@ PendingFile::PendingFile(const std::filesystem::path& dir, std::string_view stem
   std::string templ = (dir / name).string();
   // mkstemp creates the file with O_EXCL, so no two writers share a name.
   fd_.reset(::mkstemp(templ.data()));
-  if (!fd_.valid())
-    throw system_failure("cannot create a file in", dir, errno);
+  if (!fd_.valid()) throw system_failure("cannot create a file in", dir, errno);
   path_ = std::move(templ);
 }
 
 PendingFile::~PendingFile() {
-  if (!committed_)
-    ::unlink(path_.c_str());
+  if (!committed_) ::unlink(path_.c_str());
 }
 
 void PendingFile::write(std::string_view data) {
@@ -46,10 +44,8 @@ std::string PendingFile::unique_tag() const {
 void PendingFile::commit(const std::filesystem::path& destination) {
   // The data must be on disk before the name is, or a crash could leave a
   // complete-looking name over an empty file.
-  if (::fsync(fd_.get()) != 0)
-    throw system_failure("cannot sync", path_, errno);
-  if (fd_.close() != 0)
-    throw system_failure("cannot close", path_, errno);
+  if (::fsync(fd_.get()) != 0) throw system_failure("cannot sync", path_, errno);
+  if (fd_.close() != 0) throw system_failure("cannot close", path_, errno);
   if (std::rename(path_.c_str(), destination.c_str()) != 0) {
     throw system_failure("cannot rename into place", destination, errno);
   }

@@ -13,8 +13,7 @@ namespace kiv {
 int session_resume(const Home& home) {
   const auto recorded = load_stopped_session(home);
   if (!recorded || recorded->empty()) {
-    if (recorded)
-      discard_stopped_session(home);
+    if (recorded) discard_stopped_session(home);
     say("No stopped session to resume.");
     return kExitOk;
   }
@@ -40,17 +39,14 @@ int session_resume(const Home& home) {
 int cleanup_session(const Home& home) {
   bool removed_any = false;
   for (const auto& listener : find_listeners(home)) {
-    if (listener.online)
-      continue;
+    if (listener.online) continue;
     std::error_code error;
     std::filesystem::remove_all(home.listener(listener.id), error);
-    if (error)
-      throw system_failure("cannot remove", home.listener(listener.id), error.value());
+    if (error) throw system_failure("cannot remove", home.listener(listener.id), error.value());
     say("REMOVED:" + listener.id);
     removed_any = true;
   }
-  if (!removed_any)
-    say("No offline listeners to clean up.");
+  if (!removed_any) say("No offline listeners to clean up.");
   return kExitOk;
 }
 

@@ -24,8 +24,7 @@ std::optional<std::vector<std::string>> load_stopped_session(const Home& home) {
   const auto path = home.stopped_session();
   UniqueFd fd(::open(path.c_str(), O_RDONLY));
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR)
-      return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw system_failure("cannot open", path, errno);
   }
   const std::string content = read_all(fd.get(), path.string());
@@ -34,10 +33,8 @@ std::optional<std::vector<std::string>> load_stopped_session(const Home& home) {
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
-    if (end == std::string::npos)
-      end = content.size();
-    if (end > start)
-      ids.push_back(content.substr(start, end - start));
+    if (end == std::string::npos) end = content.size();
+    if (end > start) ids.push_back(content.substr(start, end - start));
     start = end + 1;
   }
   return ids;

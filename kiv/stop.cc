@@ -20,13 +20,11 @@ int stop(const Home& home, const std::string& id) {
 int stop_all(const Home& home) {
   std::vector<std::string> online;
   for (const auto& listener : find_listeners(home)) {
-    if (listener.online)
-      online.push_back(listener.id);
+    if (listener.online) online.push_back(listener.id);
   }
   // With nothing to stop, an earlier record is left alone: a second
   // `stop --all` must not make the first one's listeners unresumable.
-  if (online.empty())
-    return kExitOk;
+  if (online.empty()) return kExitOk;
 
   // Recorded before stopping, so a failure part way leaves a record naming
   // at most some listeners still online, which resuming handles, rather

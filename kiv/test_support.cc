@@ -39,17 +39,14 @@ std::filesystem::path temp_base() {
 UniqueFd input_file(std::string_view data) {
   std::string templ = (temp_base() / "kiv_input.XXXXXX").string();
   UniqueFd fd(::mkostemp(templ.data(), O_CLOEXEC));
-  if (!fd.valid())
-    throw_errno("mkostemp");
+  if (!fd.valid()) throw_errno("mkostemp");
   ::unlink(templ.c_str());
   while (!data.empty()) {
     const ssize_t n = ::write(fd.get(), data.data(), data.size());
-    if (n < 0)
-      throw_errno("write");
+    if (n < 0) throw_errno("write");
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::lseek(fd.get(), 0, SEEK_SET) != 0)
-    throw_errno("lseek");
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) throw_errno("lseek");
   return fd;
 }
 
@@ -57,20 +54,17 @@ UniqueFd input_file(std::string_view data) {
 // other's pipes open.
 std::array<UniqueFd, 2> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    throw_errno("pipe2");
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw_errno("pipe2");
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 std::vector<std::string> child_environment(const std::optional<std::string>& qel_home) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).starts_with("QEL_HOME="))
-      continue;
+    if (std::string_view(*entry).starts_with("QEL_HOME=")) continue;
     env.emplace_back(*entry);
   }
-  if (qel_home)
-    env.push_back("QEL_HOME=" + *qel_home);
+  if (qel_home) env.push_back("QEL_HOME=" + *qel_home);
   return env;
 }
 
@@ -98,8 +92,7 @@ class FileActions {
 
 TempDir::TempDir() {
   std::string templ = (temp_base() / "kiv_test.XXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr)
-    throw_errno("mkdtemp");
+  if (::mkdtemp(templ.data()) == nullptr) throw_errno("mkdtemp");
   path_ = templ;
 }
 
@@ -129,8 +122,7 @@ Child::Child(const Invocation& invocation) {
 
   pid_t pid = -1;
   const int error = ::posix_spawn(&pid, KIV_PATH, actions.get(), nullptr, argv.data(), envp.data());
-  if (error != 0)
-    throw_errno("posix_spawn " KIV_PATH, error);
+  if (error != 0) throw_errno("posix_spawn " KIV_PATH, error);
   pid_ = pid;
   out_ = std::move(out[0]);
   err_ = std::move(err[0]);
@@ -142,8 +134,7 @@ Child::Child(Child&& other) noexcept
       err_(std::move(other.err_)) {}
 
 Child::~Child() {
-  if (pid_ < 0)
-    return;
+  if (pid_ < 0) return;
   ::kill(pid_, SIGKILL);
   while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -156,13 +147,11 @@ RunResult Child::wait() {
   int open = 2;
   while (open > 0) {
     if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       throw_errno("poll");
     }
     for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0)
-        continue;
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
@@ -176,8 +165,7 @@ RunResult Child::wait() {
 
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR)
-      throw_errno("waitpid");
+    if (errno != EINTR) throw_errno("waitpid");
   }
   pid_ = -1;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -200,8 +188,7 @@ std::vector<std::string> tree(const std::filesystem::path& root) {
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot open " + path.string());
+  if (!in) throw std::runtime_error("cannot open " + path.string());
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();

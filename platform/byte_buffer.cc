@@ -22,13 +22,16 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   return *this;
 }
 
-ByteBuffer::~ByteBuffer() { std::free(data_); }
+ByteBuffer::~ByteBuffer() {
+  std::free(data_);
+}
 
 char* ByteBuffer::prepare(std::size_t count) {
   if (capacity_ - size_ < count) {
     // Doubling keeps the number of moves logarithmic in the final size.
     std::size_t wanted = capacity_ < 4096 ? 4096 : capacity_ * 2;
-    while (wanted - size_ < count) wanted *= 2;
+    while (wanted - size_ < count)
+      wanted *= 2;
     void* grown = std::realloc(data_, wanted);
     if (grown == nullptr) throw std::bad_alloc();
     data_ = static_cast<char*>(grown);

@@ -21,6 +21,8 @@ std::vector<std::string> environment_entries() {
 }
 
 // POSIX variable names are case-sensitive: HOME and Home are two variables.
-bool same_env_name(std::string_view a, std::string_view b) { return a == b; }
+bool same_env_name(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 }  // namespace platform

@@ -29,7 +29,8 @@ std::vector<std::string> child_environment(
     }
     if (!replaced) entries.push_back(std::move(entry));
   }
-  for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : overrides)
+    entries.push_back(name + "=" + value);
   return entries;
 }
 
@@ -43,7 +44,8 @@ std::optional<std::string_view> path_variable(const std::vector<std::string>& en
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
   out.reserve(texts.size() + 1);
-  for (auto& text : texts) out.push_back(text.data());
+  for (auto& text : texts)
+    out.push_back(text.data());
   out.push_back(nullptr);
   return out;
 }
@@ -179,8 +181,8 @@ ProcessResult run_process(const ProcessSpec& spec) {
   auto envp = pointers(environment);
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
+                                    argv.data(), envp.data());
   if (spawned != 0) throw Error::os(spawned);
   ChildReaper child(pid);
 

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "platform/byte_buffer.h"
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/byte_buffer.h"
 
 namespace platform {
 

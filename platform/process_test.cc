@@ -33,7 +33,8 @@ TEST(RunProcess, StandardInputReadsEndOfInputAtOnce) {
 }
 
 TEST(RunProcess, ArgumentsArriveUnchanged) {
-  const std::vector<std::string> args = {"-c", "printf '[%s]' \"$@\"", "zero", "a b", "", "'\"\\$x"};
+  const std::vector<std::string> args = {"-c",     "printf '[%s]' \"$@\"", "zero", "a b", "",
+                                         "'\"\\$x"};
   const auto result = run_process({"/bin/sh", args, {}});
   EXPECT_EQ(result.stdout_bytes, "[a b][]['\"\\$x]");
 }
@@ -41,7 +42,9 @@ TEST(RunProcess, ArgumentsArriveUnchanged) {
 TEST(RunProcess, OverridesReplaceInheritedVariablesOnTheChildOnly) {
   const auto result = sh("printf '%s|%s' \"$HOME\" \"$GOLDEN_TEST_VAR\"; env | grep -c '^HOME='",
                          {{"HOME", "/over"}, {"GOLDEN_TEST_VAR", "v=1"}});
-  EXPECT_EQ(result.stdout_bytes, "/over|v=1" "1\n");
+  EXPECT_EQ(result.stdout_bytes,
+            "/over|v=1"
+            "1\n");
   EXPECT_EQ(std::getenv("GOLDEN_TEST_VAR"), nullptr);
 }
 
@@ -83,14 +86,15 @@ TEST(RunProcess, ChildrenStartedAtOnceHoldOnlyTheirOwnThreeDescriptors) {
       });
     }
   }
-  for (const auto& listing : listings) EXPECT_EQ(listing, "0\n1\n2\n3\n");
+  for (const auto& listing : listings)
+    EXPECT_EQ(listing, "0\n1\n2\n3\n");
 }
 
 TEST(RunProcess, DrainsLargeOutputOnBothStreamsWithoutBlocking) {
   // Far beyond a pipe's buffer on each stream, written interleaved.
-  const auto result = sh(
-      "i=0; while [ $i -lt 4 ]; do head -c 4194304 /dev/zero; head -c 4194304 /dev/zero >&2; "
-      "i=$((i+1)); done");
+  const auto result =
+      sh("i=0; while [ $i -lt 4 ]; do head -c 4194304 /dev/zero; head -c 4194304 /dev/zero >&2; "
+         "i=$((i+1)); done");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.stdout_bytes.size(), 16u << 20);
   EXPECT_EQ(result.stderr_bytes.size(), 16u << 20);

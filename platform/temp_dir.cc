@@ -13,7 +13,8 @@ std::string random_temp_suffix() {
   std::random_device source;
   std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
   std::string suffix(6, ' ');
-  for (char& c : suffix) c = kAlphabet[pick(source)];
+  for (char& c : suffix)
+    c = kAlphabet[pick(source)];
   return suffix;
 }
 

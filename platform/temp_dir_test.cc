@@ -101,7 +101,8 @@ TEST(TempDir, RandomSuffixUsesTheSixtyTwoLettersAndDigits) {
     ASSERT_EQ(suffix.size(), 6u);
     seen.insert(suffix.begin(), suffix.end());
   }
-  for (char c : seen) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
+  for (char c : seen)
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
   EXPECT_EQ(seen.size(), 62u);
 }
 

@@ -49,7 +49,8 @@ std::optional<std::size_t> sequence_at(std::string_view bytes, std::size_t at,
 // The end of the run of ASCII bytes that starts at `at`: most of what a tool
 // writes, and cheap to take whole.
 std::size_t ascii_run_end(std::string_view bytes, std::size_t at) {
-  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+    ++at;
   return at;
 }
 
@@ -98,8 +99,8 @@ std::string decode_lossy(std::string_view bytes) {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -112,7 +113,8 @@ std::string_view trim_white_space(std::string_view text) {
   while (!text.empty()) {
     // Step back to the lead byte of the last character.
     std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
     const auto length = sequence_at(text, start, subpart);
     if (!length || start + *length != text.size() ||
         !is_white_space(decode_at(text, start, *length))) {

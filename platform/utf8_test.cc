@@ -9,7 +9,8 @@ constexpr std::string_view kFffd = "\xEF\xBF\xBD";
 
 std::string replacements(int count) {
   std::string out;
-  for (int i = 0; i < count; ++i) out += kFffd;
+  for (int i = 0; i < count; ++i)
+    out += kFffd;
   return out;
 }
 
@@ -30,8 +31,7 @@ TEST(Utf8DecodeLossy, ReplacesEachMaximalSubpartOnce) {
       {"ok\xF0\x9F\x98", "ok" + replacements(1)},
   };
   for (const auto& example : examples) {
-    EXPECT_EQ(decode_lossy(example.input), example.expected)
-        << escape_for_display(example.input);
+    EXPECT_EQ(decode_lossy(example.input), example.expected) << escape_for_display(example.input);
   }
 }
 
@@ -50,14 +50,14 @@ TEST(Utf8IsValid, AcceptsOnlyWellFormedSequences) {
       {"", true},
       {"ascii", true},
       {"\xC3\xA9", true},
-      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
-      {"\xEF\xBB\xBF", true},      // a byte-order mark is a character
-      {"\xC0\x80", false},         // overlong
-      {"\xE0\x9F\xBF", false},     // overlong
-      {"\xED\xA0\x80", false},     // surrogate
-      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-      {"\xC3", false},             // truncated
-      {"\x80", false},             // lone continuation
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xEF\xBB\xBF", true},       // a byte-order mark is a character
+      {"\xC0\x80", false},          // overlong
+      {"\xE0\x9F\xBF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xC3", false},              // truncated
+      {"\x80", false},              // lone continuation
       {"\xFF", false},
   };
   for (const auto& row : rows) {
@@ -75,15 +75,26 @@ TEST(Utf8Trim, RemovesWhiteSpaceAtBothEndsOnly) {
       {"0\r\n", "0"},
       {" \t0\t ", "0"},
       {"\v\f0", "0"},
-      {"\xC2\x85" "1\xC2\xA0", "1"},                      // U+0085, U+00A0
-      {"\xE1\x9A\x80" "2\xE2\x80\x8A", "2"},              // U+1680, U+200A
-      {"\xE2\x80\xA8\xE2\x80\xA9" "3\xE2\x80\xAF", "3"},  // U+2028, U+2029, U+202F
-      {"\xE2\x81\x9F" "4\xE3\x80\x80", "4"},              // U+205F, U+3000
+      {"\xC2\x85"
+       "1\xC2\xA0",
+       "1"},  // U+0085, U+00A0
+      {"\xE1\x9A\x80"
+       "2\xE2\x80\x8A",
+       "2"},  // U+1680, U+200A
+      {"\xE2\x80\xA8\xE2\x80\xA9"
+       "3\xE2\x80\xAF",
+       "3"},  // U+2028, U+2029, U+202F
+      {"\xE2\x81\x9F"
+       "4\xE3\x80\x80",
+       "4"},  // U+205F, U+3000
       {"1 2", "1 2"},
       {" \n\t", ""},
       {"", ""},
       // Not White_Space: byte-order mark, zero-width space, U+200B.
-      {"\xEF\xBB\xBF" "5", "\xEF\xBB\xBF" "5"},
+      {"\xEF\xBB\xBF"
+       "5",
+       "\xEF\xBB\xBF"
+       "5"},
       {"6\xE2\x80\x8B", "6\xE2\x80\x8B"},
   };
   for (const auto& row : rows) {

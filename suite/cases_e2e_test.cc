@@ -37,7 +37,8 @@ esac
       // "foobar" is in the text, as the tool's argument; "Usage:" is not.
       {"golden_unknown_cmd", "unknown_cmd stderr should contain 'Usage:', got: " + got("foobar")},
   };
-  for (const auto& [name, message] : rows) EXPECT_EQ(failure_block(run.out, name), message);
+  for (const auto& [name, message] : rows)
+    EXPECT_EQ(failure_block(run.out, name), message);
   EXPECT_THAT(run.out, HasSubstr("3 passed, 6 failed"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
@@ -107,7 +108,8 @@ TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
 TEST_F(CaseTest, AnEmptyGoldenOutputPassesOnlyWhenNothingWasWritten) {
   write_default_tool("echo 'No online listeners. Pass --all to include offline.' >&2\n");
   EXPECT_EQ(run_suite({"list_empty"}).status, 0);
-  write_default_tool("printf ' '; echo 'No online listeners. Pass --all to include offline.' >&2\n");
+  write_default_tool(
+      "printf ' '; echo 'No online listeners. Pass --all to include offline.' >&2\n");
   const SuiteRun run = run_suite({"list_empty"});
   EXPECT_EQ(failure_block(run.out, "golden_list_empty"),
             "assertion `left == right` failed\n  left: [32]\n right: []\n"
@@ -124,8 +126,7 @@ TEST_F(CaseTest, SetupNeedsTheReadyMarkerAsAnyEntryUnderTheHome) {
       {"mkdir -p \"$QEL_HOME/kivery/testid\" \"$QEL_HOME/t\"; ln -s \"$QEL_HOME/t\" \"" + ready +
            "\"",
        ""},
-      {"mkdir -p \"$QEL_HOME/kivery/testid\"; ln -s \"$QEL_HOME/none\" \"" + ready + "\"",
-       missing},
+      {"mkdir -p \"$QEL_HOME/kivery/testid\"; ln -s \"$QEL_HOME/none\" \"" + ready + "\"", missing},
       {"mkdir -p \"$QEL_HOME/kivery/testid\"", missing},
       // The marker must be under the home's .qel, not anywhere the tool likes.
       {"mkdir -p \"$HOME/kivery/testid\"; : > \"$HOME/kivery/testid/ready\"", missing},
@@ -152,8 +153,8 @@ esac
 )");
   SuiteRun run = run_suite({"--exact", "golden_deliver"});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(logged_calls(), (std::vector<std::string>{"setup recvr", "deliver recvr senderid",
-                                                      "stop recvr"}));
+  EXPECT_EQ(logged_calls(),
+            (std::vector<std::string>{"setup recvr", "deliver recvr senderid", "stop recvr"}));
 
   // A failing check ends the case with no stop run.
   std::filesystem::remove(log_path());

@@ -12,8 +12,7 @@ support::ToolCommand direct_command(const support::IsolatedHome& home,
 }
 
 support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec) {
-  support::ToolRun run =
-      support::run_checked(direct_command(home, spec.args), spec.launch_message);
+  support::ToolRun run = support::run_checked(direct_command(home, spec.args), spec.launch_message);
   support::check_exit_code(run, spec.key, spec.exit_code_message);
   return run;
 }

@@ -12,14 +12,21 @@
 namespace suite::testing {
 
 const std::vector<std::string> kCaseNames = {
-    "golden_cleanup_session_empty", "golden_deliver",   "golden_deliver_no_target",
-    "golden_list_empty",            "golden_session_resume_empty", "golden_setup",
-    "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
+    "golden_cleanup_session_empty",
+    "golden_deliver",
+    "golden_deliver_no_target",
+    "golden_list_empty",
+    "golden_session_resume_empty",
+    "golden_setup",
+    "golden_stop_all",
+    "golden_stop_nonexistent",
+    "golden_unknown_cmd",
 };
 
 std::string SuiteTest::conforming_tool(const std::string& tag) {
   return R"(log() { [ -n "$FIXTURE_LOG" ] && printf '%s\n' "$*" >> "$FIXTURE_LOG"; }
-log )" + tag + R"( "$@"
+log )" + tag +
+         R"( "$@"
 case "$1" in
   setup) mkdir -p "$QEL_HOME/kivery/$2" && : > "$QEL_HOME/kivery/$2/ready"
          echo "READY:$2" >&2; exit 0 ;;
@@ -49,7 +56,9 @@ void SuiteTest::TearDown() {
   scratch_.reset();
 }
 
-fs::path SuiteTest::root() const { return FIXTURE_ROOT; }
+fs::path SuiteTest::root() const {
+  return FIXTURE_ROOT;
+}
 
 fs::path SuiteTest::write_script(const fs::path& path, const std::string& body) {
   fs::create_directories(path.parent_path());
@@ -73,11 +82,14 @@ void SuiteTest::remove_golden(const std::string& name) const {
 std::vector<std::string> SuiteTest::logged_calls() const {
   std::vector<std::string> calls;
   std::ifstream in(log_path());
-  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    calls.push_back(line);
   return calls;
 }
 
-bool SuiteTest::temp_dir_is_empty() const { return fs::is_empty(tmpdir_->path()); }
+bool SuiteTest::temp_dir_is_empty() const {
+  return fs::is_empty(tmpdir_->path());
+}
 
 SuiteRun SuiteTest::run(const std::string& suite, std::vector<std::string> args,
                         std::vector<std::pair<std::string, std::string>> env) {
@@ -85,8 +97,8 @@ SuiteRun SuiteTest::run(const std::string& suite, std::vector<std::string> args,
   // process's values must not leak into it.
   ::unsetenv("KIV_BINARY");
   ::unsetenv("GOLDEN_KIV_TEST_THREADS");
-  env.insert(env.begin(), {{"TMPDIR", tmpdir_->path().native()},
-                           {"FIXTURE_LOG", log_path().native()}});
+  env.insert(env.begin(),
+             {{"TMPDIR", tmpdir_->path().native()}, {"FIXTURE_LOG", log_path().native()}});
   const auto result = platform::run_process({suite, std::move(args), std::move(env)});
   return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
 }

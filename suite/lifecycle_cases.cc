@@ -22,8 +22,8 @@ void golden_deliver() {
   // The setup run counts only for its start; what it reports is not judged.
   support::run_checked(direct_command(home, c::kSetupArgs), c::kSetupLaunch);
 
-  const support::ToolRun delivery = support::run_checked(
-      support::piped_tool_command(home.path(), c::kScript), c::kLaunch);
+  const support::ToolRun delivery =
+      support::run_checked(support::piped_tool_command(home.path(), c::kScript), c::kLaunch);
   support::check_exit_code(delivery, c::kKey, c::kExitMismatch);
   support::check_contains(support::stderr_text(delivery), c::kMarker, c::kMarkerMissing);
 

@@ -19,6 +19,8 @@ constexpr harness::Case kCases[] = {
 
 }  // namespace
 
-std::span<const harness::Case> registry() { return kCases; }
+std::span<const harness::Case> registry() {
+  return kCases;
+}
 
 }  // namespace suite

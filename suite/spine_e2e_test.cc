@@ -24,7 +24,8 @@ TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
   fs::create_symlink(STANDIN_TOOL, default_tool());
   const SuiteRun run = run_suite({});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  for (const auto& name : kCaseNames) EXPECT_TRUE(reported(run.out, name, "ok")) << name;
+  for (const auto& name : kCaseNames)
+    EXPECT_TRUE(reported(run.out, name, "ok")) << name;
   EXPECT_THAT(run.out, HasSubstr("test result: ok. 9 passed, 0 failed; 0 filtered out;"));
   // The report goes to a pipe here, so it has no colour codes.
   EXPECT_THAT(run.out, Not(HasSubstr("\x1b[")));
@@ -70,7 +71,8 @@ TEST_F(SpineTest, AnEmptyKivBinaryFailsEveryDirectLaunch) {
       {"golden_stop_nonexistent", "failed to run kiv.sh stop nosuchid"},
       {"golden_unknown_cmd", "failed to run kiv.sh foobar"},
   };
-  for (const auto& [name, launch] : rows) EXPECT_EQ(failure_block(run.out, name), launch + error);
+  for (const auto& [name, launch] : rows)
+    EXPECT_EQ(failure_block(run.out, name), launch + error);
   // The piped case runs the default tool through bash whatever KIV_BINARY says.
   EXPECT_TRUE(reported(run.out, "golden_deliver_no_target", "ok"));
   EXPECT_TRUE(temp_dir_is_empty());
@@ -101,8 +103,8 @@ TEST_F(SpineTest, BadGoldenExitCodeFilesFailOnlyTheirCaseAfterTheToolRan) {
   EXPECT_THAT(run.out, HasSubstr("6 passed, 3 failed"));
   // Each of the three ran the tool before its golden file was read.
   const auto calls = logged_calls();
-  for (const auto* call : {"default stop --all", "default session-resume",
-                           "default cleanup-session"}) {
+  for (const auto* call :
+       {"default stop --all", "default session-resume", "default cleanup-session"}) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
   }
   EXPECT_TRUE(temp_dir_is_empty());
@@ -153,7 +155,8 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
     const SuiteRun run = run_suite(row.args);
     EXPECT_EQ(run.status, 0);
     std::string expected;
-    for (const auto& name : row.listed) expected += name + "\n";
+    for (const auto& name : row.listed)
+      expected += name + "\n";
     EXPECT_EQ(run.out, expected) << ::testing::PrintToString(row.args);
   }
   EXPECT_TRUE(logged_calls().empty()) << "--list ran a case";
@@ -224,8 +227,8 @@ exit 0
     // ls holds its listing open as 3; anything inherited would show as well.
     EXPECT_EQ(read("fds"), "0\n1\n2\n3\n");
     EXPECT_EQ(read("mode"), "700\n");
-    EXPECT_EQ(read("settings"), R"({"env":{"KIV":")" + tool + R"(","LIVE":")" + tool +
-                                    R"( live"},"hooks":{}})");
+    EXPECT_EQ(read("settings"),
+              R"({"env":{"KIV":")" + tool + R"(","LIVE":")" + tool + R"( live"},"hooks":{}})");
     EXPECT_EQ(read("home"), ".claude\n");
     std::istringstream env(read("env"));
     std::string home, profile, qel, kiv, live;

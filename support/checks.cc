@@ -52,7 +52,9 @@ std::string first_difference(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-void fail(std::string message) { throw harness::CaseFailure(std::move(message)); }
+void fail(std::string message) {
+  throw harness::CaseFailure(std::move(message));
+}
 
 void fail_with_error(std::string_view diagnostic) {
   fail("operation returned an error: " + std::string(diagnostic));
@@ -86,8 +88,7 @@ std::string stderr_text(const ToolRun& run) {
   return platform::utf8::decode_lossy(run.stderr_bytes);
 }
 
-void check_contains(std::string_view text, std::string_view marker,
-                    std::string_view failure_text) {
+void check_contains(std::string_view text, std::string_view marker, std::string_view failure_text) {
   if (text.find(marker) != std::string_view::npos) return;
   fail(std::string(failure_text) + std::string(text));
 }

@@ -55,8 +55,9 @@ TEST(CheckBytesEqual, ShowsByteListsAndWhereTheyFirstDiffer) {
 TEST(CheckContains, FindsTheMarkerAnywhereCaseSensitively) {
   const std::string_view failure = "setup stderr should contain 'READY:testid', got: ";
   EXPECT_EQ(failure_of([&] { check_contains("x READY:testidy\n", "READY:testid", failure); }), "");
-  EXPECT_EQ(failure_of([&] { check_contains("ready:testid\nline two\n", "READY:testid", failure); }),
-            "setup stderr should contain 'READY:testid', got: ready:testid\nline two\n");
+  EXPECT_EQ(
+      failure_of([&] { check_contains("ready:testid\nline two\n", "READY:testid", failure); }),
+      "setup stderr should contain 'READY:testid', got: ready:testid\nline two\n");
 }
 
 TEST(StderrText, ReplacesIllFormedBytesSoAMarkerIsNotFoundAcrossThem) {
@@ -82,10 +83,14 @@ TEST(CheckExists, AnyEntryPassesAndLinksAreFollowed) {
 }
 
 TEST(RunChecked, LaunchErrorsCarryTheLaunchMessageAndTheDiagnosticForm) {
-  EXPECT_EQ(failure_of([] { run_checked({"", {}, {}}, "failed to run kiv.sh list"); }),
+  EXPECT_EQ(failure_of([] {
+              run_checked({"", {}, {}}, "failed to run kiv.sh list");
+            }),
             "failed to run kiv.sh list: Custom { kind: InvalidInput, message: \"program path "
             "has no file name\" }");
-  EXPECT_EQ(failure_of([] { run_checked({"/no/such/kiv", {}, {}}, "setup recvr failed"); }),
+  EXPECT_EQ(failure_of([] {
+              run_checked({"/no/such/kiv", {}, {}}, "setup recvr failed");
+            }),
             "setup recvr failed: Os { code: 2, kind: NotFound, message: \"No such file or "
             "directory\" }");
   EXPECT_EQ(run_checked({"/bin/sh", {"-c", "exit 4"}, {}}, "x").exit_code, 4);

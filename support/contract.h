@@ -23,7 +23,8 @@ inline constexpr std::string_view kScript = "echo 'hello world' | {} deliver rec
 inline constexpr std::string_view kLaunch = "deliver failed";
 inline constexpr std::string_view kExitMismatch = "exit code mismatch for deliver";
 inline constexpr std::string_view kMarker = "SENT:recvr";
-inline constexpr std::string_view kMarkerMissing = "deliver stderr should contain 'SENT:recvr', got: ";
+inline constexpr std::string_view kMarkerMissing =
+    "deliver stderr should contain 'SENT:recvr', got: ";
 inline constexpr std::string_view kStopArgs[] = {"stop", "recvr"};
 }  // namespace deliver
 
@@ -60,7 +61,8 @@ inline constexpr std::string_view kArgs[] = {"setup", "testid"};
 inline constexpr std::string_view kLaunch = "failed to run kiv.sh setup testid";
 inline constexpr std::string_view kExitMismatch = "exit code mismatch for setup";
 inline constexpr std::string_view kMarker = "READY:testid";
-inline constexpr std::string_view kMarkerMissing = "setup stderr should contain 'READY:testid', got: ";
+inline constexpr std::string_view kMarkerMissing =
+    "setup stderr should contain 'READY:testid', got: ";
 inline constexpr std::string_view kReadyMarker = ".qel/kivery/testid/ready";
 }  // namespace setup
 

@@ -35,7 +35,9 @@ std::filesystem::path golden_file(std::string_view key, std::string_view ending)
 
 }  // namespace
 
-std::filesystem::path golden_dir() { return project_root() / "tests/golden/kiv"; }
+std::filesystem::path golden_dir() {
+  return project_root() / "tests/golden/kiv";
+}
 
 std::string ParseIntError::diagnostic() const {
   return "ParseIntError { kind: " + std::string(kind_text(kind_)) + " }";

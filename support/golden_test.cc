@@ -12,12 +12,18 @@ namespace fs = std::filesystem;
 
 TEST(ParseI32, AcceptsOneSignThenAsciiDigitsWithinRange) {
   const std::pair<std::string_view, std::int32_t> rows[] = {
-      {"0", 0},           {"-0", 0},   {"000", 0},
-      {"+3", 3},          {"-1", -1},  {"0042", 42},
-      {"2147483647", 2147483647},      {"-2147483648", -2147483647 - 1},
+      {"0", 0},
+      {"-0", 0},
+      {"000", 0},
+      {"+3", 3},
+      {"-1", -1},
+      {"0042", 42},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
       {"00000000000000000002147483647", 2147483647},
   };
-  for (const auto& [text, value] : rows) EXPECT_EQ(parse_i32(text), value) << text;
+  for (const auto& [text, value] : rows)
+    EXPECT_EQ(parse_i32(text), value) << text;
 }
 
 TEST(ParseI32, RejectsEverythingElseWithItsKind) {
@@ -32,7 +38,9 @@ TEST(ParseI32, RejectsEverythingElseWithItsKind) {
       {"1.0", IntErrorKind::kInvalidDigit},
       {"0x1", IntErrorKind::kInvalidDigit},
       {"1_000", IntErrorKind::kInvalidDigit},
-      {"\xEF\xBB\xBF" "0", IntErrorKind::kInvalidDigit},
+      {"\xEF\xBB\xBF"
+       "0",
+       IntErrorKind::kInvalidDigit},
       {"\xD9\xA3", IntErrorKind::kInvalidDigit},  // ARABIC-INDIC DIGIT THREE
       {"2147483648", IntErrorKind::kPosOverflow},
       {"99999999999999999999999", IntErrorKind::kPosOverflow},
@@ -99,7 +107,9 @@ TEST_F(GoldenFiles, ExitCodeFilesWithoutAnIntegerFailWithTheGenericFailure) {
   const std::pair<std::string_view, std::string_view> rows[] = {
       {"", "Empty"},
       {" \n", "Empty"},
-      {"\xEF\xBB\xBF" "0\n", "InvalidDigit"},
+      {"\xEF\xBB\xBF"
+       "0\n",
+       "InvalidDigit"},
       {"1 0\n", "InvalidDigit"},
       {"2147483648", "PosOverflow"},
       {"-2147483649\n", "NegOverflow"},

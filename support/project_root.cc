@@ -6,6 +6,8 @@
 
 namespace support {
 
-std::filesystem::path project_root() { return GOLDEN_KIV_PROJECT_ROOT; }
+std::filesystem::path project_root() {
+  return GOLDEN_KIV_PROJECT_ROOT;
+}
 
 }  // namespace support

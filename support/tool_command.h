@@ -33,8 +33,7 @@ ToolCommand tool_command(const std::filesystem::path& home);
 
 // bash -c with the script, "{}" in `script_template` replaced by the default
 // tool path's text; the environment block names the default tool too.
-ToolCommand piped_tool_command(const std::filesystem::path& home,
-                               std::string_view script_template);
+ToolCommand piped_tool_command(const std::filesystem::path& home, std::string_view script_template);
 
 // Runs the command to its end. Throws platform::Error when it cannot start.
 ToolRun run(const ToolCommand& command);

@@ -62,7 +62,8 @@ TEST(ToolPath, ShellWordQuotesOnlyWhatBashWouldReadSpecially) {
       {"/$(rm -rf x)/`y`;z|w&v", "'/$(rm -rf x)/`y`;z|w&v'"},
       {"/glob*/?", "'/glob*/?'"},
   };
-  for (const auto& [text, word] : rows) EXPECT_EQ(shell_word(text), word);
+  for (const auto& [text, word] : rows)
+    EXPECT_EQ(shell_word(text), word);
 }
 
 TEST(SettingsText, IsTheOneLineJsonWithTheToolTwice) {
@@ -86,10 +87,8 @@ TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
   EXPECT_EQ(command.program, "/elsewhere/kiv");
   EXPECT_TRUE(command.args.empty());
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"HOME", "/tmp/.tmpABCdef"},
-      {"USERPROFILE", "/tmp/.tmpABCdef"},
-      {"QEL_HOME", "/tmp/.tmpABCdef/.qel"},
-      {"KIV", "/elsewhere/kiv"},
+      {"HOME", "/tmp/.tmpABCdef"},          {"USERPROFILE", "/tmp/.tmpABCdef"},
+      {"QEL_HOME", "/tmp/.tmpABCdef/.qel"}, {"KIV", "/elsewhere/kiv"},
       {"LIVE", "/elsewhere/kiv live"},
   };
   EXPECT_EQ(command.env, expected);

@@ -27,7 +27,8 @@ std::string shell_word(std::string_view text) {
            std::string_view("/._-+:@%=,").find(static_cast<char>(c)) != std::string_view::npos;
   };
   bool all_plain = !text.empty();
-  for (unsigned char c : text) all_plain = all_plain && plain(c);
+  for (unsigned char c : text)
+    all_plain = all_plain && plain(c);
   if (all_plain) return std::string(text);
   std::string word = "'";
   for (char c : text) {
