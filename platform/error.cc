@@ -2,34 +2,15 @@
 
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
-// Quotes a text the way the diagnostic form shows strings: between double
-// quotes, with quotes, backslashes and control characters escaped.
+// Strings in the diagnostic form stand between double quotes, escaped so that
+// the form stays on one line whatever the text holds.
 std::string debug_quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\u{";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-          out += '}';
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
+  return '"' + utf8::escape_for_display(text) + '"';
 }
 
 }  // namespace
