@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/environment.h"
@@ -198,8 +199,18 @@ ProcessResult run_process(const ProcessSpec& spec) {
 
   ProcessResult result;
   {
-    std::jthread stdout_reader([&] { drain(output.read, result.stdout_bytes); });
-    std::jthread stderr_reader([&] { drain(errors.read, result.stderr_bytes); });
+    std::jthread stdout_reader;
+    std::jthread stderr_reader;
+    try {
+      stdout_reader = std::jthread([&] { drain(output.read, result.stdout_bytes); });
+      stderr_reader = std::jthread([&] { drain(errors.read, result.stderr_bytes); });
+    } catch (const std::system_error& error) {
+      // A stream nobody will read is closed, so that the child meets a broken
+      // pipe there instead of blocking, and can end and be reaped.
+      if (!stdout_reader.joinable()) output.read.reset();
+      errors.read.reset();
+      throw Error::os(error.code().value());
+    }
     const int status = child.wait();
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -91,21 +91,16 @@ bool SuiteTest::temp_dir_is_empty() const {
   return fs::is_empty(tmpdir_->path());
 }
 
-SuiteRun SuiteTest::run(const std::string& suite, std::vector<std::string> args,
-                        std::vector<std::pair<std::string, std::string>> env) {
+SuiteRun SuiteTest::run_suite(std::vector<std::string> args,
+                              std::vector<std::pair<std::string, std::string>> env) {
   // The suite under test reads these from its own environment; the test
   // process's values must not leak into it.
   ::unsetenv("KIV_BINARY");
   ::unsetenv("GOLDEN_KIV_TEST_THREADS");
   env.insert(env.begin(),
              {{"TMPDIR", tmpdir_->path().native()}, {"FIXTURE_LOG", log_path().native()}});
-  const auto result = platform::run_process({suite, std::move(args), std::move(env)});
+  const auto result = platform::run_process({FIXTURE_SUITE, std::move(args), std::move(env)});
   return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
-}
-
-SuiteRun SuiteTest::run_suite(std::vector<std::string> args,
-                              std::vector<std::pair<std::string, std::string>> env) {
-  return run(FIXTURE_SUITE, std::move(args), std::move(env));
 }
 
 std::string failure_block(const std::string& report, const std::string& name) {

@@ -61,8 +61,6 @@ class SuiteTest : public ::testing::Test {
   static std::string conforming_tool(const std::string& tag);
 
  private:
-  SuiteRun run(const std::string& suite, std::vector<std::string> args,
-               std::vector<std::pair<std::string, std::string>> env);
   std::optional<platform::TempDir> scratch_;
   std::optional<platform::TempDir> tmpdir_;
 };
