@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,27 @@ void remove_contents(int dir_fd) {
 }
 
 }  // namespace
+
+std::string random_temp_suffix() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // getrandom opens no descriptor. Bytes of 248 and above are dropped so that
+  // each of the 62 characters is equally likely.
+  constexpr unsigned kUsable = 256 / kAlphabet.size() * kAlphabet.size();
+  std::string suffix;
+  while (suffix.size() < 6) {
+    unsigned char bytes[16];
+    const ssize_t n = ::getrandom(bytes, sizeof bytes, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error::os(errno);
+    }
+    for (ssize_t i = 0; i < n && suffix.size() < 6; ++i) {
+      if (bytes[i] < kUsable) suffix += kAlphabet[bytes[i] % kAlphabet.size()];
+    }
+  }
+  return suffix;
+}
 
 TempDir TempDir::create_in(const std::filesystem::path& parent,
                            const std::function<std::string()>& draw) {

@@ -1,22 +1,10 @@
 #include "platform/temp_dir.h"
 
-#include <random>
 #include <utility>
 
 #include "platform/error.h"
 
 namespace platform {
-
-std::string random_temp_suffix() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device source;
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix(6, ' ');
-  for (char& c : suffix)
-    c = kAlphabet[pick(source)];
-  return suffix;
-}
 
 TempDir TempDir::create() {
   std::error_code error;
