@@ -56,9 +56,10 @@ void SuiteTest::TearDown() {
   scratch_.reset();
 }
 
-fs::path SuiteTest::root() const {
-  return FIXTURE_ROOT;
-}
+SuiteTest::SuiteTest() : SuiteTest(FIXTURE_ROOT, FIXTURE_SUITE) {}
+
+SuiteTest::SuiteTest(fs::path root, std::string suite)
+    : root_(std::move(root)), suite_(std::move(suite)) {}
 
 fs::path SuiteTest::write_script(const fs::path& path, const std::string& body) {
   fs::create_directories(path.parent_path());
@@ -99,7 +100,7 @@ SuiteRun SuiteTest::run_suite(std::vector<std::string> args,
   ::unsetenv("GOLDEN_KIV_TEST_THREADS");
   env.insert(env.begin(),
              {{"TMPDIR", tmpdir_->path().native()}, {"FIXTURE_LOG", log_path().native()}});
-  const auto result = platform::run_process({FIXTURE_SUITE, std::move(args), std::move(env)});
+  const auto result = platform::run_process({suite_, std::move(args), std::move(env)});
   return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
 }
 

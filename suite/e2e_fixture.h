@@ -28,6 +28,11 @@ struct SuiteRun {
 
 class SuiteTest : public ::testing::Test {
  protected:
+  // The usual fixture root and its copy of the suite.
+  SuiteTest();
+  // Another root, with the copy of the suite built for it.
+  SuiteTest(fs::path root, std::string suite);
+
   // Fresh fixture root holding the stand-in's golden files and, as its
   // default tool, a shell script that honours the tool's contract.
   void SetUp() override;
@@ -50,7 +55,7 @@ class SuiteTest : public ::testing::Test {
   // Whether the private temporary directory is empty: no home left behind.
   bool temp_dir_is_empty() const;
 
-  fs::path root() const;
+  const fs::path& root() const { return root_; }
   // The suite's temporary directory (its TMPDIR), where homes are made.
   const fs::path& temp_dir() const { return tmpdir_->path(); }
   fs::path default_tool() const { return root() / "target/debug/kiv"; }
@@ -61,6 +66,8 @@ class SuiteTest : public ::testing::Test {
   static std::string conforming_tool(const std::string& tag);
 
  private:
+  fs::path root_;
+  std::string suite_;
   std::optional<platform::TempDir> scratch_;
   std::optional<platform::TempDir> tmpdir_;
 };
