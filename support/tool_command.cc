@@ -32,7 +32,7 @@ ToolCommand piped_tool_command(const std::filesystem::path& home,
 }
 
 ToolRun run(const ToolCommand& command) {
-  return platform::run_process({command.program, command.args, command.env});
+  return platform::run_process(command);
 }
 
 }  // namespace support

@@ -12,11 +12,9 @@
 
 namespace support {
 
-struct ToolCommand {
-  std::string program;
-  std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> env;
-};
+// Program, arguments and environment overrides of one run of the tool; the
+// process layer takes it as it is.
+using ToolCommand = platform::ProcessSpec;
 
 // Exit code (-1 when the tool did not exit normally), standard output and
 // standard error exactly as the tool wrote them.

@@ -15,7 +15,7 @@ using testing::ScopedEnv;
 namespace fs = std::filesystem;
 
 std::string value_of(const ToolCommand& command, std::string_view name) {
-  for (const auto& [key, value] : command.env) {
+  for (const auto& [key, value] : command.env_overrides) {
     if (key == name) return value;
   }
   ADD_FAILURE() << name << " not set";
@@ -91,7 +91,7 @@ TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
       {"QEL_HOME", "/tmp/.tmpABCdef/.qel"}, {"KIV", "/elsewhere/kiv"},
       {"LIVE", "/elsewhere/kiv live"},
   };
-  EXPECT_EQ(command.env, expected);
+  EXPECT_EQ(command.env_overrides, expected);
 }
 
 TEST(ToolCommand, PipedFormRunsBashWithTheDefaultToolWhateverKivBinarySays) {
