@@ -1,5 +1,7 @@
 #include "platform/byte_buffer.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace platform {

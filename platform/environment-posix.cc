@@ -1,6 +1,8 @@
 #include "platform/environment.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 extern char** environ;
 

@@ -1,7 +1,10 @@
 #include "platform/error.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -32,7 +35,7 @@ Error::Error(ErrorKind kind, std::optional<int> os_code, std::string message,
              std::filesystem::path path)
     : kind_(kind), os_code_(os_code), message_(std::move(message)), path_(std::move(path)) {
   what_ = description();
-  if (!path_.empty()) what_ += ": " + path_.string();
+  if (!path_.empty()) what_ += ": " + path_display(path_);
 }
 
 Error Error::os(int code, std::filesystem::path path) {
@@ -57,7 +60,7 @@ std::string Error::diagnostic() const {
   }
   out += kind_name(kind_);
   out += ", message: " + debug_quoted(message_);
-  if (!path_.empty()) out += ", path: " + debug_quoted(path_.string());
+  if (!path_.empty()) out += ", path: " + debug_quoted(path_display(path_));
   out += " }";
   return out;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 
-// What the platform appends to an executable's name.
-#ifdef _WIN32
-inline constexpr const char* kExecutableSuffix = ".exe";
-#else
-inline constexpr const char* kExecutableSuffix = "";
-#endif
+// What the platform appends to an executable's name: "" on POSIX, ".exe" on
+// Windows.
+std::string_view executable_suffix();
 
 }  // namespace platform

@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/unique_fd.h"
+#include "platform/unique_fd-posix.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/error.h"
-#include "platform/pipe.h"
+#include "platform/pipe-posix.h"
 
 namespace platform {
 namespace {

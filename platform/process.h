@@ -2,22 +2,22 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string>
-#include <utility>
 #include <vector>
+
 #include "platform/byte_buffer.h"
+#include "platform/environment.h"
 
 namespace platform {
 
 struct ProcessSpec {
-  // A path (holding a separator) used as given, or a bare name looked up in
-  // PATH; see program_lookup.h.
+  // A path (holding a separator) or a bare name looked up as
+  // program_lookup.h describes, as UTF-8 (see path_text.h).
   std::string program;
   std::vector<std::string> args;
   // Set on the child only, on top of the suite's environment; each replaces
   // an inherited variable of the same name.
-  std::vector<std::pair<std::string, std::string>> env_overrides;
+  EnvOverrides env_overrides;
 };
 
 struct ProcessResult {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/temp_dir.h"
-#include "platform/unique_fd.h"
+#include "platform/unique_fd-posix.h"
 
 namespace platform {
 namespace {
@@ -52,37 +54,39 @@ void remove_contents(int dir_fd) {
 
 }  // namespace
 
-std::string random_temp_suffix() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  // getrandom opens no descriptor. Bytes of 248 and above are dropped so that
-  // each of the 62 characters is equally likely.
-  constexpr unsigned kUsable = 256 / kAlphabet.size() * kAlphabet.size();
-  std::string suffix;
-  while (suffix.size() < 6) {
-    unsigned char bytes[16];
-    const ssize_t n = ::getrandom(bytes, sizeof bytes, 0);
+std::filesystem::path system_temp_directory() {
+  // An empty TMPDIR counts as unset. A relative one is taken from the working
+  // directory now, so that the tool, which may run elsewhere, gets a home
+  // path that names the same directory.
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::filesystem::path dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (dir.is_relative()) {
+    std::error_code error;
+    const auto working = std::filesystem::current_path(error);
+    if (error) throw Error::os(error.value(), dir);
+    dir = working / dir;
+  }
+  return dir;
+}
+
+bool create_directory_once(const std::filesystem::path& path) {
+  // Private to its owner, as mkdtemp makes it: a home may hold what the tool
+  // keeps per user, which no other user of the machine should read.
+  if (::mkdir(path.c_str(), S_IRWXU) == 0) return true;
+  if (errno == EEXIST) return false;
+  throw Error::os(errno, path);
+}
+
+void fill_random(std::span<unsigned char> bytes) {
+  // getrandom opens no descriptor.
+  while (!bytes.empty()) {
+    const ssize_t n = ::getrandom(bytes.data(), bytes.size(), 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Error::os(errno);
     }
-    for (ssize_t i = 0; i < n && suffix.size() < 6; ++i) {
-      if (bytes[i] < kUsable) suffix += kAlphabet[bytes[i] % kAlphabet.size()];
-    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
-  return suffix;
-}
-
-TempDir TempDir::create_in(const std::filesystem::path& parent,
-                           const std::function<std::string()>& draw) {
-  for (int attempt = 0; attempt < kTempDirAttempts; ++attempt) {
-    auto path = parent / (".tmp" + draw());
-    // Private to its owner, as mkdtemp makes it: a home may hold what the
-    // tool keeps per user, which no other user of the machine should read.
-    if (::mkdir(path.c_str(), S_IRWXU) == 0) return TempDir(std::move(path));
-    if (errno != EEXIST) throw Error::os(errno, path);
-  }
-  throw Error::custom(ErrorKind::kAlreadyExists, "too many temporary files exist", parent);
 }
 
 void remove_tree(const std::filesystem::path& path) noexcept {

@@ -1,16 +1,41 @@
 #include "platform/temp_dir.h"
 
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "platform/error.h"
 
 namespace platform {
 
+std::string random_temp_suffix() {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // Bytes of 248 and above are dropped so that each of the 62 characters is
+  // equally likely.
+  constexpr unsigned kUsable = 256 / kAlphabet.size() * kAlphabet.size();
+  std::string suffix;
+  while (suffix.size() < 6) {
+    unsigned char bytes[16];
+    fill_random(bytes);
+    for (unsigned char byte : bytes) {
+      if (suffix.size() < 6 && byte < kUsable) suffix += kAlphabet[byte % kAlphabet.size()];
+    }
+  }
+  return suffix;
+}
+
 TempDir TempDir::create() {
-  std::error_code error;
-  const auto parent = std::filesystem::temp_directory_path(error);
-  if (error) throw Error::os(error.value());
-  return create_in(parent, random_temp_suffix);
+  return create_in(system_temp_directory(), random_temp_suffix);
+}
+
+TempDir TempDir::create_in(const std::filesystem::path& parent,
+                           const std::function<std::string()>& draw) {
+  for (int attempt = 0; attempt < kTempDirAttempts; ++attempt) {
+    auto path = parent / (".tmp" + draw());
+    if (create_directory_once(path)) return TempDir(std::move(path));
+  }
+  throw Error::custom(ErrorKind::kAlreadyExists, "too many temporary files exist", parent);
 }
 
 TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -35,7 +36,21 @@ inline constexpr int kTempDirAttempts = 65536;
 // Six characters drawn from the 62 letters and digits.
 std::string random_temp_suffix();
 
-// Removes the tree at `path`, never following a symbolic link, ignoring errors.
+// What differs between platforms.
+
+// The system's temporary directory, as an absolute path; it need not exist.
+std::filesystem::path system_temp_directory();
+
+// Creates one directory with the platform's default permissions for a
+// private directory. Returns false when an entry of that name exists; throws
+// platform::Error carrying the path for any other failure.
+bool create_directory_once(const std::filesystem::path& path);
+
+// Fills `bytes` from the system's random source. Throws platform::Error.
+void fill_random(std::span<unsigned char> bytes);
+
+// Removes the tree at `path`, never following a link out of it, ignoring
+// errors.
 void remove_tree(const std::filesystem::path& path) noexcept;
 
 }  // namespace platform

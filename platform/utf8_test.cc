@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace platform::utf8 {

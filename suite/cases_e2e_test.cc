@@ -5,7 +5,7 @@
 
 #include "suite/e2e_fixture.h"
 
-namespace suite::testing {
+namespace suite::e2e {
 namespace {
 
 using ::testing::HasSubstr;
@@ -214,4 +214,4 @@ TEST_F(CaseTest, AToolKilledByASignalHasExitCodeMinusOne) {
 }
 
 }  // namespace
-}  // namespace suite::testing
+}  // namespace suite::e2e

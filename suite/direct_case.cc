@@ -1,5 +1,7 @@
 #include "suite/direct_case.h"
 
+#include <string_view>
+
 #include "support/checks.h"
 
 namespace suite {

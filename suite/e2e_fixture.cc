@@ -9,7 +9,7 @@
 
 #include "platform/file.h"
 
-namespace suite::testing {
+namespace suite::e2e {
 
 const std::vector<std::string> kCaseNames = {
     "golden_cleanup_session_empty",
@@ -118,4 +118,4 @@ bool reported(const std::string& report, const std::string& name, const std::str
   return report.find("test " + name + " ... " + outcome + " (") != std::string::npos;
 }
 
-}  // namespace suite::testing
+}  // namespace suite::e2e

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 
-namespace suite::testing {
+namespace suite::e2e {
 
 namespace fs = std::filesystem;
 
@@ -79,4 +79,4 @@ std::string failure_block(const std::string& report, const std::string& name);
 // Whether the report has the case's line with the outcome ("ok", "FAILED").
 bool reported(const std::string& report, const std::string& name, const std::string& outcome);
 
-}  // namespace suite::testing
+}  // namespace suite::e2e

@@ -5,7 +5,7 @@
 #include "platform/file.h"
 #include "suite/e2e_fixture.h"
 
-namespace suite::testing {
+namespace suite::e2e {
 namespace {
 
 class AwkwardRootTest : public SuiteTest {
@@ -35,4 +35,4 @@ TEST_F(AwkwardRootTest, ThePathReachesBashAndTheSettingsFileIntact) {
 }
 
 }  // namespace
-}  // namespace suite::testing
+}  // namespace suite::e2e

@@ -9,7 +9,7 @@
 #include "platform/temp_name.h"
 #include "suite/e2e_fixture.h"
 
-namespace suite::testing {
+namespace suite::e2e {
 namespace {
 
 using ::testing::HasSubstr;
@@ -250,4 +250,4 @@ exit 0
 }
 
 }  // namespace
-}  // namespace suite::testing
+}  // namespace suite::e2e

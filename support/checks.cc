@@ -1,6 +1,7 @@
 #include "support/checks.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "harness/case.h"
 #include "platform/error.h"

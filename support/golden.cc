@@ -1,9 +1,11 @@
 #include "support/golden.h"
 
 #include <limits>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 #include "support/checks.h"
 #include "support/project_root.h"
@@ -25,7 +27,7 @@ std::string read_golden(const std::filesystem::path& path) {
   try {
     return platform::read_file(path);
   } catch (const platform::Error& error) {
-    fail("Failed to read " + path.string() + ": " + error.description());
+    fail("Failed to read " + platform::path_display(path) + ": " + error.description());
   }
 }
 
@@ -80,7 +82,7 @@ std::int32_t expected_exit_code(std::string_view key) {
   const auto path = golden_file(key, ".exitcode");
   const std::string bytes = read_golden(path);
   if (!platform::utf8::is_valid(bytes)) {
-    fail("Failed to read " + path.string() + ": stream did not contain valid UTF-8");
+    fail("Failed to read " + platform::path_display(path) + ": stream did not contain valid UTF-8");
   }
   try {
     return parse_i32(platform::utf8::trim_white_space(bytes));

@@ -1,5 +1,7 @@
 #include "support/golden.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "harness/case.h"

@@ -1,5 +1,7 @@
 #include "support/isolated_home.h"
 
+#include <string_view>
+
 #include "platform/error.h"
 #include "platform/file.h"
 #include "support/checks.h"

@@ -1,5 +1,8 @@
 #include "support/tool_command.h"
 
+#include <string_view>
+
+#include "platform/path_text.h"
 #include "support/tool_path.h"
 
 namespace support {
@@ -8,9 +11,9 @@ std::vector<std::pair<std::string, std::string>> environment_block(
     const std::filesystem::path& home, const std::filesystem::path& tool) {
   const std::string tool_text = tool_path_text(tool);
   return {
-      {"HOME", home.native()},
-      {"USERPROFILE", home.native()},
-      {"QEL_HOME", (home / ".qel").native()},
+      {"HOME", platform::path_to_utf8(home)},
+      {"USERPROFILE", platform::path_to_utf8(home)},
+      {"QEL_HOME", platform::path_to_utf8(home / ".qel")},
       {"KIV", tool_text},
       {"LIVE", tool_text + " live"},
   };
@@ -18,7 +21,7 @@ std::vector<std::pair<std::string, std::string>> environment_block(
 
 ToolCommand tool_command(const std::filesystem::path& home) {
   const auto tool = effective_tool_path();
-  return ToolCommand{tool.native(), {}, environment_block(home, tool)};
+  return ToolCommand{platform::path_to_utf8(tool), {}, environment_block(home, tool)};
 }
 
 ToolCommand piped_tool_command(const std::filesystem::path& home,

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <optional>
+#include <string_view>
 
 #include "platform/file.h"
+#include "platform/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
-#include "support/test_env.h"
 #include "support/tool_command.h"
 #include "support/tool_path.h"
 
 namespace support {
 namespace {
 
-using testing::ScopedEnv;
+using platform::ScopedEnv;
 namespace fs = std::filesystem;
 
 std::string value_of(const ToolCommand& command, std::string_view name) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/error.h"
-#include "platform/unique_fd.h"
+#include "platform/unique_fd-posix.h"
 
 namespace platform {
 namespace {

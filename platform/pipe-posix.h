@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unique_fd.h"
+#include "platform/unique_fd-posix.h"
 
 namespace platform {
 
