@@ -13,8 +13,17 @@
 namespace platform {
 
 std::string read_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; anything
+  // but a regular file is then refused before a read could block or never
+  // end (a FIFO, a link to /dev/zero).
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) throw Error::os(errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) throw Error::os(errno);
+  if (S_ISDIR(status.st_mode)) throw Error::os(EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    throw Error::custom(ErrorKind::kInvalidInput, "not a regular file");
+  }
   std::string bytes;
   char buffer[64 * 1024];
   while (true) {

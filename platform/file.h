@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// The file's bytes, whatever they are. The error carries no path: callers
-// name the file in their own message.
+// The bytes of a regular file (links followed), whatever they are; anything
+// else fails at once, without a read that could block or never end. The
+// error carries no path: callers name the file in their own message.
 std::string read_file(const std::filesystem::path& path);
 
 // Creates or truncates the file and writes the bytes whole.

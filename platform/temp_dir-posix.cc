@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,19 +37,82 @@ std::vector<std::string> entry_names(int dir_fd) {
   return names;
 }
 
-// Removes what the directory holds. Entries are opened relative to their
-// parent with O_NOFOLLOW, so a link swapped in for a directory is removed as
-// a link and never leads the removal outside the tree.
-void remove_contents(int dir_fd) {
-  for (const auto& name : entry_names(dir_fd)) {
-    if (::unlinkat(dir_fd, name.c_str(), 0) == 0) continue;
-    UniqueFd child(::openat(dir_fd, name.c_str(), kOpenDirectory));
-    if (!child) continue;
-    // A tool may leave a directory it cannot write itself; the owner may
-    // still open it up in order to empty it.
-    ::fchmod(child.get(), S_IRWXU);
-    remove_contents(child.get());
-    ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+// A tool may leave a directory that even its owner cannot list, enter or
+// empty; the owner may open it up again first. The entry is never followed
+// if it is a link: where the C library cannot refuse links itself, the entry
+// is checked to be a directory just before.
+void open_up(int dir_fd, const char* name) {
+  if (::fchmodat(dir_fd, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) return;
+  struct stat status {};
+  if (::fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)) {
+    ::fchmodat(dir_fd, name, S_IRWXU, 0);
+  }
+}
+
+UniqueFd open_directory(int dir_fd, const char* name) {
+  UniqueFd fd(::openat(dir_fd, name, kOpenDirectory));
+  if (!fd && errno == EACCES) {
+    open_up(dir_fd, name);
+    fd = UniqueFd(::openat(dir_fd, name, kOpenDirectory));
+  }
+  return fd;
+}
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identity_of(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return Identity{status.st_dev, status.st_ino};
+}
+
+// One directory on the way down: its name in its parent, who it is, and the
+// entries still to remove.
+struct Level {
+  std::string name;
+  Identity identity;
+  std::vector<std::string> pending;
+};
+
+// Empties the directory open as `root` without recursion and with at most
+// three descriptors open, whatever the depth: the way down keeps only names
+// and identities, and the way back up opens ".." and checks that it is the
+// directory it came from, so a directory moved away during the removal ends
+// it instead of leading it elsewhere. Entries are opened with O_NOFOLLOW, so
+// a link is removed as a link and never leads the removal out of the tree.
+void remove_contents(UniqueFd root) {
+  const auto root_identity = identity_of(root.get());
+  if (!root_identity) return;
+  std::vector<Level> levels;
+  levels.push_back({"", *root_identity, entry_names(root.get())});
+  UniqueFd current = std::move(root);
+  while (true) {
+    Level& level = levels.back();
+    if (!level.pending.empty()) {
+      const std::string name = std::move(level.pending.back());
+      level.pending.pop_back();
+      if (::unlinkat(current.get(), name.c_str(), 0) == 0) continue;
+      UniqueFd child = open_directory(current.get(), name.c_str());
+      if (!child) continue;
+      // A directory the tool left unwritable could not be emptied.
+      ::fchmod(child.get(), S_IRWXU);
+      const auto identity = identity_of(child.get());
+      if (!identity) continue;
+      auto names = entry_names(child.get());
+      levels.push_back({name, *identity, std::move(names)});
+      current = std::move(child);
+      continue;
+    }
+    if (levels.size() == 1) return;
+    UniqueFd parent(::openat(current.get(), "..", kOpenDirectory));
+    if (!parent || identity_of(parent.get()) != levels[levels.size() - 2].identity) return;
+    current = std::move(parent);
+    ::unlinkat(current.get(), level.name.c_str(), AT_REMOVEDIR);
+    levels.pop_back();
   }
 }
 
@@ -90,14 +154,18 @@ void fill_random(std::span<unsigned char> bytes) {
 }
 
 void remove_tree(const std::filesystem::path& path) noexcept {
-  UniqueFd dir(::open(path.c_str(), kOpenDirectory));
-  if (!dir) {
-    ::unlink(path.c_str());
-    return;
+  try {
+    UniqueFd dir = open_directory(AT_FDCWD, path.c_str());
+    if (!dir) {
+      ::unlink(path.c_str());
+      return;
+    }
+    ::fchmod(dir.get(), S_IRWXU);
+    remove_contents(std::move(dir));
+    ::rmdir(path.c_str());
+  } catch (...) {
+    // Out of memory for the names: what is left stays, as any other error.
   }
-  remove_contents(dir.get());
-  dir.reset();
-  ::rmdir(path.c_str());
 }
 
 }  // namespace platform
