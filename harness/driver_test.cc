@@ -27,13 +27,18 @@ struct Invocation {
   std::ostringstream err;
   std::vector<std::string> ran;
   std::mutex ran_mutex;
+  std::uint64_t random_seed = 7;
+  std::function<void(const std::string&, std::string_view)> replace_file;
 
   int operator()(std::vector<std::string_view> args, std::vector<RunnableCase> cases) {
     Context context{.test_threads_env = env,
                     .hardware_threads = hardware_threads,
                     .colour = colour,
                     .out = out,
-                    .err = err};
+                    .err = err,
+                    .random_seed = random_seed,
+                    .hostname = "buildhost",
+                    .replace_file = replace_file};
     return run_main(cases, args, context);
   }
 
@@ -234,7 +239,10 @@ TEST(RunMain, SlowNoticeUsesTheContextThreshold) {
                   .colour = false,
                   .slow_threshold = 50ms,
                   .out = out,
-                  .err = err};
+                  .err = err,
+                  .random_seed = 0,
+                  .hostname = "",
+                  .replace_file = nullptr};
   std::vector<std::string_view> args;
   EXPECT_EQ(run_main(cases, args, context), 0);
   EXPECT_NE(watcher.str().find("\nstuck has been running for over 0.05 seconds\n"),
