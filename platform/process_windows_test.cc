@@ -62,7 +62,9 @@ TEST(EnvironmentBlock, IsSortedByNameIgnoringCaseAndEndsInTwoZeros) {
 }
 
 TEST(RunProcess, ArgumentsRoundTripThroughTheChildsParser) {
-  const std::vector<std::string> args = {
+  // The C runtime's parse (wmain's argv), then the suite's own reading of
+  // its command line.
+  std::vector<std::string> args = {
       "argv",
       "plain",
       "",
@@ -82,10 +84,14 @@ TEST(RunProcess, ArgumentsRoundTripThroughTheChildsParser) {
       "  ",
       "%PATH% ^& | < >",
   };
-  const auto result = probe(args);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(split_zeros(result.stdout_bytes),
-            std::vector<std::string>(args.begin() + 1, args.end()));
+  for (const char* mode : {"argv", "arguments"}) {
+    args[0] = mode;
+    const auto result = probe(args);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(split_zeros(result.stdout_bytes),
+              std::vector<std::string>(args.begin() + 1, args.end()))
+        << mode;
+  }
 }
 
 TEST(RunProcess, ExitStatusIsReadAsSigned32Bits) {
