@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -195,6 +196,14 @@ TEST(RunProcess, LaunchErrorsCarryTheSystemsCode) {
     EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
     EXPECT_EQ(error.message(), "program not found");
   }
+}
+
+TEST(RunProcess, AProgramPathWithForwardSlashesOrWithoutExeRuns) {
+  std::string slashed = test::child_probe_path();
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  EXPECT_EQ(run_process({slashed, {"say", "fwd"}, {}}).stdout_bytes, "fwd");
+  const std::string bare = slashed.substr(0, slashed.size() - 4);
+  EXPECT_EQ(run_process({bare, {"say", "no exe"}, {}}).stdout_bytes, "no exe");
 }
 
 TEST(RunProcess, BareNamesFindTheSystemsOwnPrograms) {
