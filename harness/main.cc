@@ -9,6 +9,7 @@
 
 #include "harness/colour.h"
 #include "harness/driver.h"
+#include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/host_name.h"
 #include "platform/path_text.h"
@@ -38,14 +39,16 @@ int main(std::span<const Case> cases, int argc, char** argv) {
   for (const Case& c : cases)
     runnable.push_back({c.name, c.run});
 
+  const std::vector<std::string> arguments = platform::command_line_arguments(argc, argv);
   std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i)
-    args.emplace_back(argv[i]);
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    args.emplace_back(arguments[i]);
+  const platform::ConsoleOutput console;
 
   Context context{
       .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
       .hardware_threads = std::thread::hardware_concurrency(),
-      .colour = colour_wanted(platform::stdout_is_terminal(), platform::get_env("NO_COLOR")),
+      .colour = colour_wanted(console.colour(), platform::get_env("NO_COLOR")),
       .out = std::cout,
       .err = std::cerr,
       .random_seed = fresh_seed(),
