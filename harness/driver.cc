@@ -1,13 +1,38 @@
 #include "harness/driver.h"
 
-#include <algorithm>
 #include <exception>
+#include <memory>
 #include <vector>
 
+#include "harness/json_report.h"
+#include "harness/junit_report.h"
 #include "harness/options.h"
 #include "harness/report.h"
+#include "harness/shuffle.h"
 
 namespace harness {
+
+namespace {
+
+// Output that did not reach its reader is a failure even when every case
+// passed: a CI log or a pipe would otherwise take silence for success. The
+// stream's state is sticky, so once standard output has failed, nothing more
+// is written to it, even should a later file or pipe take its descriptor.
+int check_written(const Context& context, std::string_view what, int status) {
+  context.out.flush();
+  if (context.out) return status;
+  context.err << "error: could not write " << what << " to standard output" << std::endl;
+  return kFailureStatus;
+}
+
+std::unique_ptr<Reporter> make_reporter(ReportFormat format, const Context& context) {
+  if (format == ReportFormat::kJson) {
+    return std::make_unique<JsonReport>(context.out, context.slow_threshold);
+  }
+  return std::make_unique<Report>(context.out, context.colour, context.slow_threshold);
+}
+
+}  // namespace
 
 int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
              const Context& context) {
@@ -20,8 +45,8 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
   }
 
   if (options.help) {
-    context.out << usage_text() << std::flush;
-    return 0;
+    context.out << usage_text();
+    return check_written(context, "the usage text", 0);
   }
 
   std::vector<RunnableCase> selected;
@@ -32,28 +57,52 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
   if (options.list) {
     for (const RunnableCase& runnable : selected)
       context.out << runnable.name << '\n';
-    context.out << std::flush;
-    return 0;
+    return check_written(context, "the list", 0);
+  }
+
+  std::optional<std::uint64_t> seed;
+  if (options.shuffle) {
+    seed = options.shuffle_seed.value_or(context.random_seed);
+    shuffle_cases(selected, *seed);
   }
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
-  Report report(context.out, context.colour, context.slow_threshold);
-  report.begin(selected.size());
+  std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+  std::unique_ptr<Reporter> reporter = make_reporter(options.format, context);
+  reporter->begin(selected.size(), seed);
   std::vector<CaseResult> results;
   try {
-    results = run_cases(selected, {options.threads, context.slow_threshold}, report);
+    results = run_cases(selected, {options.threads, context.slow_threshold}, *reporter);
   } catch (const std::exception& error) {
     // Only the harness's own failures get here, such as a thread that could
     // not be started; a case's failures are in its result.
     context.err << "error: the run stopped: " << error.what() << std::endl;
     return kFailureStatus;
   }
-  report.end(results, cases.size() - selected.size(), Clock::now() - start);
+  Clock::duration elapsed = Clock::now() - start;
+  reporter->end(results, cases.size() - selected.size(), elapsed);
 
-  bool all_passed =
-      std::all_of(results.begin(), results.end(), [](const CaseResult& r) { return r.passed; });
-  return all_passed ? 0 : kFailureStatus;
+  int status = 0;
+  for (const CaseResult& result : results) {
+    if (result.outcome != CaseOutcome::kPassed) status = kFailureStatus;
+  }
+
+  if (options.junit) {
+    std::string xml = junit_xml({.results = results,
+                                 .started = started,
+                                 .elapsed = elapsed,
+                                 .hostname = context.hostname,
+                                 .shuffle_seed = seed});
+    try {
+      if (!context.replace_file) throw std::runtime_error("no way to write files");
+      context.replace_file(*options.junit, xml);
+    } catch (const std::exception& error) {
+      context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
+      status = kFailureStatus;
+    }
+  }
+  return check_written(context, "the report", status);
 }
 
 }  // namespace harness

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -26,11 +28,19 @@ struct Context {
   std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
   std::ostream& out;
   std::ostream& err;
+  // The seed of --shuffle when no --shuffle-seed is given.
+  std::uint64_t random_seed = 0;
+  // For the JUnit report; empty when unknown.
+  std::string hostname;
+  // Writes a whole file so that a reader sees either the old file or the new
+  // one, never a part; throws on failure. Needed only for --junit.
+  std::function<void(const std::string& path, std::string_view bytes)> replace_file;
 };
 
 // args are the arguments after the program name. The report, the list and
 // the usage text go to context.out; a rejected command line gets one line on
-// context.err and runs nothing. Returns 0, or kFailureStatus.
+// context.err and runs nothing, as does output that could not be written.
+// Returns 0, or kFailureStatus.
 int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
              const Context& context);
 

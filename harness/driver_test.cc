@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <future>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -27,13 +30,18 @@ struct Invocation {
   std::ostringstream err;
   std::vector<std::string> ran;
   std::mutex ran_mutex;
+  std::uint64_t random_seed = 7;
+  std::function<void(const std::string&, std::string_view)> replace_file;
 
   int operator()(std::vector<std::string_view> args, std::vector<RunnableCase> cases) {
     Context context{.test_threads_env = env,
                     .hardware_threads = hardware_threads,
                     .colour = colour,
                     .out = out,
-                    .err = err};
+                    .err = err,
+                    .random_seed = random_seed,
+                    .hostname = "buildhost",
+                    .replace_file = replace_file};
     return run_main(cases, args, context);
   }
 
@@ -234,12 +242,132 @@ TEST(RunMain, SlowNoticeUsesTheContextThreshold) {
                   .colour = false,
                   .slow_threshold = 50ms,
                   .out = out,
-                  .err = err};
+                  .err = err,
+                  .random_seed = 0,
+                  .hostname = "",
+                  .replace_file = nullptr};
   std::vector<std::string_view> args;
   EXPECT_EQ(run_main(cases, args, context), 0);
   EXPECT_NE(watcher.str().find("\nstuck has been running for over 0.05 seconds\n"),
             std::string::npos)
       << watcher.str();
+}
+
+// A stream whose writes all fail, as on a full device or a closed descriptor.
+struct FullDevice : std::streambuf {
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(RunMain, OutputThatCannotBeWrittenIsAFailure) {
+  const std::vector<std::vector<std::string_view>> lines = {
+      {"--help"}, {"--list"}, {"golden"}, {"golden", "--format=json"}};
+  for (const auto& args : lines) {
+    FullDevice device;
+    std::ostream out(&device);
+    std::ostringstream err;
+    Invocation run;
+    Context context{.test_threads_env = std::nullopt,
+                    .hardware_threads = 1,
+                    .colour = false,
+                    .out = out,
+                    .err = err,
+                    .random_seed = 0,
+                    .hostname = "",
+                    .replace_file = nullptr};
+    std::vector<RunnableCase> cases = run.registry();
+    EXPECT_EQ(run_main(cases, args, context), kFailureStatus) << args[0];
+    EXPECT_TRUE(err.str().starts_with("error: could not write the ")) << err.str();
+    EXPECT_TRUE(err.str().ends_with(" to standard output\n")) << err.str();
+  }
+}
+
+std::vector<std::string> case_lines(const std::string& report) {
+  std::vector<std::string> names;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("test ") && line.find(" ... ") != std::string::npos) {
+      names.push_back(line.substr(5, line.find(" ... ") - 5));
+    }
+  }
+  return names;
+}
+
+TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
+  std::vector<RunnableCase> cases;
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+  for (const std::string& name : names)
+    cases.push_back({name, [] {}});
+
+  Invocation plain;
+  plain({"--test-threads=1"}, cases);
+  EXPECT_EQ(case_lines(plain.out.str()), names);
+  EXPECT_TRUE(plain.out.str().starts_with("running 9 cases\n"));
+
+  Invocation seeded;
+  seeded({"--test-threads=1", "--shuffle-seed=42"}, cases);
+  EXPECT_TRUE(seeded.out.str().starts_with("running 9 cases, shuffle seed: 42\n"))
+      << seeded.out.str();
+  EXPECT_EQ(case_lines(seeded.out.str()),
+            (std::vector<std::string>{"h", "e", "i", "c", "f", "g", "a", "d", "b"}));
+
+  // Without a seed of its own, --shuffle takes the context's and prints it.
+  Invocation shuffled;
+  shuffled.random_seed = 42;
+  shuffled({"--test-threads=1", "--shuffle"}, cases);
+  EXPECT_TRUE(shuffled.out.str().starts_with("running 9 cases, shuffle seed: 42\n"));
+  EXPECT_EQ(case_lines(shuffled.out.str()), case_lines(seeded.out.str()));
+
+  Invocation listed;
+  listed({"--list", "--shuffle-seed=42"}, cases);
+  EXPECT_EQ(listed.out.str(), "a\nb\nc\nd\ne\nf\ng\nh\ni\n");
+}
+
+TEST(RunMain, JunitReportIsHandedOverWhole) {
+  Invocation run;
+  std::vector<std::pair<std::string, std::string>> written;
+  run.replace_file = [&](const std::string& path, std::string_view bytes) {
+    written.emplace_back(path, bytes);
+  };
+  EXPECT_EQ(run({"--junit", "out/report.xml", "--test-threads=1"}, run.registry()), kFailureStatus);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].first, "out/report.xml");
+  const std::string& xml = written[0].second;
+  EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("hostname=\"buildhost\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<failure type=\"failure\" message=\"boom\">boom</failure>"),
+            std::string::npos)
+      << xml;
+  // The console report is written as well.
+  EXPECT_NE(run.out.str().find("test result: FAILED."), std::string::npos);
+}
+
+TEST(RunMain, JunitReportThatCannotBeWrittenFailsAPassingRun) {
+  Invocation run;
+  run.replace_file = [](const std::string&, std::string_view) {
+    throw std::runtime_error("disk full: out.xml");
+  };
+  EXPECT_EQ(run({"--junit=out.xml", "golden"}, run.registry()), kFailureStatus);
+  EXPECT_EQ(run.err.str(), "error: could not write the JUnit report: disk full: out.xml\n");
+  EXPECT_NE(run.out.str().find("test result: ok."), std::string::npos);
+}
+
+TEST(RunMain, JsonFormatReplacesTheConsoleReport) {
+  Invocation run;
+  EXPECT_EQ(run({"--format", "json", "--test-threads=1", "add"}, run.registry()), 0);
+  std::istringstream lines(run.out.str());
+  std::vector<std::string> all;
+  for (std::string line; std::getline(lines, line);)
+    all.push_back(line);
+  ASSERT_EQ(all.size(), 4u) << run.out.str();
+  EXPECT_EQ(all[0], R"({"type":"run","event":"started","cases":1})");
+  EXPECT_EQ(all[1], R"({"type":"case","event":"started","name":"golden_add"})");
+  EXPECT_TRUE(all[2].starts_with(
+      R"({"type":"case","event":"ended","name":"golden_add","outcome":"passed","duration":0.)"))
+      << all[2];
+  EXPECT_TRUE(all[3].starts_with(
+      R"({"type":"run","event":"ended","outcome":"passed","passed":1,"failed":0,"interrupted":0,"filtered_out":2,"duration":)"))
+      << all[3];
 }
 
 }  // namespace

@@ -30,4 +30,12 @@ std::string format_threshold(std::chrono::nanoseconds threshold) {
   return text + "." + digits;
 }
 
+std::string format_seconds(std::chrono::nanoseconds elapsed) {
+  constexpr long long kNanosPerSecond = 1'000'000'000;
+  long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
+  std::string fraction = std::to_string(nanos % kNanosPerSecond);
+  fraction.insert(0, 9 - fraction.size(), '0');
+  return std::to_string(nanos / kNanosPerSecond) + "." + fraction;
+}
+
 }  // namespace harness

@@ -17,4 +17,8 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed);
 // to the nearest one.
 std::string format_threshold(std::chrono::nanoseconds threshold);
 
+// A time in seconds with all nine decimals, for the reports machines read
+// (JSON, JUnit): "0.012345678", "61.500000000". A negative time gives 0.
+std::string format_seconds(std::chrono::nanoseconds elapsed);
+
 }  // namespace harness

@@ -1,15 +1,35 @@
 #include "harness/main.h"
 
+#include <chrono>
 #include <iostream>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "harness/colour.h"
 #include "harness/driver.h"
 #include "platform/environment.h"
+#include "platform/host_name.h"
+#include "platform/replace_file.h"
 #include "platform/terminal.h"
 
 namespace harness {
+
+namespace {
+
+// A fresh seed for --shuffle. Without a working random device the clock
+// still gives each run its own order; the seed is printed either way.
+std::uint64_t fresh_seed() {
+  try {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+}
+
+}  // namespace
 
 int main(std::span<const Case> cases, int argc, char** argv) {
   std::vector<RunnableCase> runnable;
@@ -24,10 +44,13 @@ int main(std::span<const Case> cases, int argc, char** argv) {
   Context context{
       .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
       .hardware_threads = std::thread::hardware_concurrency(),
-      // NO_COLOR disables colour whatever its value, even an empty one.
-      .colour = platform::stdout_is_terminal() && !platform::get_env("NO_COLOR").has_value(),
+      .colour = colour_wanted(platform::stdout_is_terminal(), platform::get_env("NO_COLOR")),
       .out = std::cout,
       .err = std::cerr,
+      .random_seed = fresh_seed(),
+      .hostname = platform::host_name(),
+      .replace_file = [](const std::string& path,
+                         std::string_view bytes) { platform::replace_file(path, bytes); },
   };
   return run_main(runnable, args, context);
 }

@@ -1,7 +1,8 @@
 #include "harness/options.h"
 
 #include <charconv>
-#include <cstdio>
+
+#include "harness/escape.h"
 
 namespace harness {
 
@@ -9,29 +10,12 @@ namespace {
 
 constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
 constexpr std::string_view kCountExpected = "expected a whole number of at least 1";
+constexpr std::string_view kSeedExpected = "expected a whole number from 0 to 18446744073709551615";
 
 // Quotes a value for an error message, escaping what would break the message
-// across lines or hide in a terminal.
+// across lines or act on a terminal.
 std::string quoted(std::string_view value) {
-  std::string text = "'";
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      text += escape;
-    } else {
-      text += c;
-    }
-  }
-  return text + "'";
+  return quoted_for_display(value);
 }
 
 // Digits only: a sign, blanks or a fraction are rejected rather than guessed
@@ -43,6 +27,16 @@ std::optional<std::size_t> parse_count(std::string_view text) {
   std::size_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> parse_seed(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -66,6 +60,7 @@ Options parse_options(std::span<const std::string_view> args,
   Options options;
   std::optional<std::size_t> threads_option;
   bool options_ended = false;
+  bool format_given = false;
   Parser parser{args};
   while (parser.next < args.size()) {
     std::string_view arg = args[parser.next++];
@@ -84,7 +79,8 @@ Options parse_options(std::span<const std::string_view> args,
       name = arg.substr(0, equals);
       inline_value = arg.substr(equals + 1);
     }
-    bool is_flag = name == "--exact" || name == "--list" || name == "--help" || name == "-h";
+    bool is_flag = name == "--exact" || name == "--list" || name == "--help" || name == "-h" ||
+                   name == "--shuffle";
     if (is_flag && inline_value) {
       throw UsageError("option " + quoted(name) + " takes no value");
     }
@@ -105,6 +101,34 @@ Options parse_options(std::span<const std::string_view> args,
         throw UsageError("invalid value " + quoted(value) +
                          " for --test-threads: " + std::string(kCountExpected));
       }
+    } else if (name == "--shuffle") {
+      options.shuffle = true;
+    } else if (name == "--shuffle-seed") {
+      std::string_view value = parser.value_of(name, inline_value);
+      if (options.shuffle_seed) throw UsageError("--shuffle-seed given more than once");
+      options.shuffle_seed = parse_seed(value);
+      if (!options.shuffle_seed) {
+        throw UsageError("invalid value " + quoted(value) +
+                         " for --shuffle-seed: " + std::string(kSeedExpected));
+      }
+      options.shuffle = true;
+    } else if (name == "--format") {
+      std::string_view value = parser.value_of(name, inline_value);
+      if (format_given) throw UsageError("--format given more than once");
+      format_given = true;
+      if (value == "pretty") {
+        options.format = ReportFormat::kPretty;
+      } else if (value == "json") {
+        options.format = ReportFormat::kJson;
+      } else {
+        throw UsageError("invalid value " + quoted(value) +
+                         " for --format: expected pretty or json");
+      }
+    } else if (name == "--junit") {
+      std::string_view value = parser.value_of(name, inline_value);
+      if (options.junit) throw UsageError("--junit given more than once");
+      if (value.empty()) throw UsageError("invalid value '' for --junit: expected a file path");
+      options.junit = std::string(value);
     } else {
       throw UsageError("unrecognized option " + quoted(arg));
     }
@@ -140,6 +164,14 @@ Options:
   --test-threads N    run at most N cases at once (a whole number, at least
                       1); also --test-threads=N; 1 runs them one after
                       another in order
+  --format FORMAT     the report's form: pretty (the default), or json for
+                      one JSON object a line; also --format=FORMAT
+  --junit PATH        also write a JUnit XML report of the run to PATH,
+                      replacing it whole once the run ends; also --junit=PATH
+  --shuffle           start the cases in a random order; the report's first
+                      line gives the seed that replays it
+  --shuffle-seed N    shuffle with seed N (0 to 18446744073709551615); also
+                      --shuffle-seed=N
   -h, --help          print this text and run nothing
   --                  end the options: what follows is taken as FILTERs
 
@@ -148,14 +180,16 @@ Environment:
                       given, checked as --test-threads is, and only then
                       (not at all with --help); without either, the number
                       of logical processors, or 1 when that is unknown
-  NO_COLOR            when set, to any value, the report has no colour;
-                      colour is only used when standard output is a terminal
+  NO_COLOR            when set to a value that is not empty, the report has
+                      no colour; colour is only used when standard output
+                      is a terminal
 
 A case still running after 60 seconds while others may run beside it is
 named once; it is never stopped.
 
-Exit status: 0 when no selected case failed, 101 when one did or when the
-command line was rejected.
+Exit status: 0 when every selected case passed, 101 when one did not, when
+the command line was rejected or when the report, list or usage text could
+not be written whole.
 )";
 }
 

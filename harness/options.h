@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -13,12 +14,20 @@
 
 namespace harness {
 
+enum class ReportFormat { kPretty, kJson };
+
 struct Options {
   CaseFilter filter;
   bool list = false;
   bool help = false;
   // How many cases may run at once; always at least 1.
   std::size_t threads = 1;
+  ReportFormat format = ReportFormat::kPretty;
+  // Where to write a JUnit XML report as well.
+  std::optional<std::string> junit;
+  // --shuffle, or --shuffle-seed, which implies it.
+  bool shuffle = false;
+  std::optional<std::uint64_t> shuffle_seed;
 };
 
 // A command line, or a GOLDEN_KIV_TEST_THREADS value, that cannot be used.

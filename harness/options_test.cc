@@ -76,6 +76,7 @@ struct Rejected {
 
 TEST(ParseOptions, RejectedLinesNameTheFault) {
   const std::string count = ": expected a whole number of at least 1";
+  const std::string seed = ": expected a whole number from 0 to 18446744073709551615";
   const Rejected rows[] = {
       {{"--bogus"}, std::nullopt, "unrecognized option '--bogus'"},
       {{"-x"}, std::nullopt, "unrecognized option '-x'"},
@@ -94,6 +95,12 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--test-threads", "99999999999999999999999"},
        std::nullopt,
        "invalid value '99999999999999999999999' for --test-threads"},
+      {{"--shuffle-seed", "-1"}, std::nullopt, "invalid value '-1' for --shuffle-seed"},
+      {{"--shuffle-seed="}, std::nullopt, "invalid value '' for --shuffle-seed"},
+      {{"--shuffle-seed", "0x10"}, std::nullopt, "invalid value '0x10' for --shuffle-seed"},
+      {{"--shuffle-seed", "18446744073709551616"},
+       std::nullopt,
+       "invalid value '18446744073709551616' for --shuffle-seed"},
       {{"--test-threads", "2", "--test-threads=2"},
        std::nullopt,
        "--test-threads given more than once"},
@@ -102,10 +109,35 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--list"}, "many", "invalid value 'many' in GOLDEN_KIV_TEST_THREADS"},
       // What would break the one-line message is escaped.
       {{}, "1\n2'\x1b", "invalid value '1\\n2\\'\\x1b' in GOLDEN_KIV_TEST_THREADS"},
+      // So are C1 controls and bytes that are not UTF-8: a raw 0x9B starts a
+      // terminal control sequence. Readable text stays as it is.
+      {{"--\x9b"
+        "31m"},
+       std::nullopt,
+       "unrecognized option '--\\x9b31m'"},
+      {{"--\xc2\x9b\xff"}, std::nullopt, "unrecognized option '--\\u{9b}\\xff'"},
+      {{"--caf\xc3\xa9"}, std::nullopt, "unrecognized option '--caf\xc3\xa9'"},
+      {{"--format", "xml"},
+       std::nullopt,
+       "invalid value 'xml' for --format: expected pretty or json"},
+      {{"--format"}, std::nullopt, "missing value for --format"},
+      {{"--format=json", "--format=json"}, std::nullopt, "--format given more than once"},
+      {{"--junit"}, std::nullopt, "missing value for --junit"},
+      {{"--junit="}, std::nullopt, "invalid value '' for --junit: expected a file path"},
+      {{"--junit=a", "--junit=b"}, std::nullopt, "--junit given more than once"},
+      {{"--shuffle=1"}, std::nullopt, "option '--shuffle' takes no value"},
+      {{"--shuffle-seed"}, std::nullopt, "missing value for --shuffle-seed"},
+      {{"--shuffle-seed", "1", "--shuffle-seed=1"},
+       std::nullopt,
+       "--shuffle-seed given more than once"},
   };
   for (const Rejected& row : rows) {
     std::string expected = row.message;
-    if (expected.starts_with("invalid value")) expected += count;
+    if (expected.starts_with("invalid value") &&
+        expected.find(" for --format") == std::string::npos &&
+        expected.find(" for --junit") == std::string::npos) {
+      expected += expected.find("--shuffle-seed") != std::string::npos ? seed : count;
+    }
     try {
       parse_options(row.args, row.env, 4);
       ADD_FAILURE() << "accepted; expected: " << expected;
@@ -115,10 +147,35 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
   }
 }
 
+TEST(ParseOptions, ReportOptions) {
+  Options plain = parse_options(std::vector<std::string_view>{}, std::nullopt, 1);
+  EXPECT_EQ(plain.format, ReportFormat::kPretty);
+  EXPECT_FALSE(plain.junit);
+  EXPECT_FALSE(plain.shuffle);
+  EXPECT_FALSE(plain.shuffle_seed);
+
+  std::vector<std::string_view> args = {"--format", "json", "--junit=r.xml", "--shuffle"};
+  Options options = parse_options(args, std::nullopt, 1);
+  EXPECT_EQ(options.format, ReportFormat::kJson);
+  EXPECT_EQ(options.junit, "r.xml");
+  EXPECT_TRUE(options.shuffle);
+  EXPECT_FALSE(options.shuffle_seed);
+
+  args = {"--format=pretty", "--shuffle-seed", "18446744073709551615", "--junit", "--x"};
+  options = parse_options(args, std::nullopt, 1);
+  EXPECT_EQ(options.format, ReportFormat::kPretty);
+  EXPECT_EQ(options.junit, "--x");
+  EXPECT_TRUE(options.shuffle);
+  EXPECT_EQ(options.shuffle_seed, 18446744073709551615u);
+  args = {"--shuffle-seed=0"};
+  EXPECT_EQ(parse_options(args, std::nullopt, 1).shuffle_seed, 0u);
+}
+
 TEST(UsageText, DescribesEveryOptionAndVariable) {
   std::string_view text = usage_text();
-  for (const char* word : {"--exact", "--skip", "--list", "--test-threads", "--help",
-                           "GOLDEN_KIV_TEST_THREADS", "NO_COLOR", "101"}) {
+  for (const char* word :
+       {"--exact", "--skip", "--list", "--test-threads", "--help", "--format", "--junit",
+        "--shuffle", "--shuffle-seed", "GOLDEN_KIV_TEST_THREADS", "NO_COLOR", "101"}) {
     EXPECT_NE(text.find(word), std::string_view::npos) << word;
   }
 }

@@ -1,7 +1,5 @@
 #include "harness/report.h"
 
-#include <algorithm>
-
 #include "harness/duration.h"
 
 namespace harness {
@@ -10,6 +8,7 @@ namespace {
 
 constexpr std::string_view kGreen = "\x1b[32m";
 constexpr std::string_view kRed = "\x1b[31m";
+constexpr std::string_view kYellow = "\x1b[33m";
 constexpr std::string_view kReset = "\x1b[0m";
 
 }  // namespace
@@ -17,13 +16,17 @@ constexpr std::string_view kReset = "\x1b[0m";
 Report::Report(std::ostream& out, bool colour, std::chrono::nanoseconds slow_threshold)
     : out_(out), colour_(colour), slow_threshold_(slow_threshold) {}
 
-void Report::begin(std::size_t selected) {
-  out_ << "running " << selected << (selected == 1 ? " case" : " cases") << std::endl;
+void Report::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
+  out_ << "running " << selected << (selected == 1 ? " case" : " cases");
+  if (shuffle_seed) out_ << ", shuffle seed: " << *shuffle_seed;
+  out_ << std::endl;
 }
+
+void Report::case_started(std::string_view) {}
 
 void Report::case_finished(const CaseResult& result) {
   out_ << "test " << result.name << " ... ";
-  write_status(result.passed);
+  write_status(result.outcome);
   out_ << " (" << format_elapsed(result.duration) << ")" << std::endl;
 }
 
@@ -35,32 +38,41 @@ void Report::case_slow(std::string_view name) {
 
 void Report::end(std::span<const CaseResult> results, std::size_t filtered_out,
                  std::chrono::nanoseconds elapsed) {
-  auto failed = static_cast<std::size_t>(
-      std::count_if(results.begin(), results.end(), [](const CaseResult& r) { return !r.passed; }));
+  const OutcomeCounts counts = count_outcomes(results);
 
-  if (failed > 0) {
+  if (counts.failed > 0) {
     out_ << "\nfailures:\n";
     for (const CaseResult& result : results) {
-      if (result.passed) continue;
+      if (result.outcome != CaseOutcome::kFailed) continue;
       out_ << "\n---- " << result.name << " ----\n" << result.message;
       if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
     }
     out_ << "\nfailures:\n";
     for (const CaseResult& result : results) {
-      if (!result.passed) out_ << "    " << result.name << '\n';
+      if (result.outcome == CaseOutcome::kFailed) out_ << "    " << result.name << '\n';
     }
   }
 
   out_ << "\ntest result: ";
-  write_status(failed == 0);
-  out_ << ". " << results.size() - failed << " passed, " << failed << " failed; " << filtered_out
-       << " filtered out; finished in " << format_elapsed(elapsed) << std::endl;
+  // A run cut short is no pass, even when every case that ended passed.
+  bool ok = counts.failed == 0 && counts.interrupted == 0;
+  write_status(ok ? CaseOutcome::kPassed : CaseOutcome::kFailed);
+  out_ << ". " << counts.passed << " passed, " << counts.failed << " failed";
+  if (counts.interrupted > 0) out_ << ", " << counts.interrupted << " interrupted";
+  out_ << "; " << filtered_out << " filtered out; finished in " << format_elapsed(elapsed)
+       << std::endl;
 }
 
-void Report::write_status(bool passed) {
-  std::string_view word = passed ? "ok" : "FAILED";
+void Report::write_status(CaseOutcome outcome) {
+  std::string_view word;
+  std::string_view colour;
+  switch (outcome) {
+    case CaseOutcome::kPassed: word = "ok", colour = kGreen; break;
+    case CaseOutcome::kFailed: word = "FAILED", colour = kRed; break;
+    case CaseOutcome::kInterrupted: word = "interrupted", colour = kYellow; break;
+  }
   if (colour_) {
-    out_ << (passed ? kGreen : kRed) << word << kReset;
+    out_ << colour << word << kReset;
   } else {
     out_ << word;
   }

@@ -11,17 +11,20 @@ namespace {
 using namespace std::chrono_literals;
 
 CaseResult passed(std::string_view name, std::chrono::nanoseconds duration) {
-  return {name, true, "", duration};
+  return {name, CaseOutcome::kPassed, "", duration};
 }
 CaseResult failed(std::string_view name, std::string message, std::chrono::nanoseconds duration) {
-  return {name, false, std::move(message), duration};
+  return {name, CaseOutcome::kFailed, std::move(message), duration};
+}
+CaseResult interrupted(std::string_view name, std::chrono::nanoseconds duration) {
+  return {name, CaseOutcome::kInterrupted, "", duration};
 }
 
 std::string report_of(const std::vector<CaseResult>& results, std::size_t filtered_out,
-                      bool colour = false) {
+                      bool colour = false, std::optional<std::uint64_t> seed = {}) {
   std::ostringstream out;
   Report report(out, colour, 60s);
-  report.begin(results.size());
+  report.begin(results.size(), seed);
   for (const CaseResult& result : results)
     report.case_finished(result);
   report.end(results, filtered_out, 50ms);
@@ -77,6 +80,24 @@ TEST(Report, PassingRunHasNoFailuresSection) {
             "test result: ok. 0 passed, 0 failed; 7 filtered out; finished in 0.05s\n");
 }
 
+TEST(Report, InterruptedCasesAreNeitherPassedNorFailed) {
+  std::vector<CaseResult> results = {passed("golden_a", 10ms), interrupted("golden_b", 2500ms)};
+  EXPECT_EQ(report_of(results, 0),
+            "running 2 cases\n"
+            "test golden_a ... ok (0.01s)\n"
+            "test golden_b ... interrupted (2.50s)\n"
+            "\n"
+            "test result: FAILED. 1 passed, 0 failed, 1 interrupted; 0 filtered out; finished in "
+            "0.05s\n");
+  EXPECT_NE(report_of(results, 0, true).find("golden_b ... \x1b[33minterrupted\x1b[0m"),
+            std::string::npos);
+}
+
+TEST(Report, ShuffledRunGivesItsSeedFirst) {
+  EXPECT_TRUE(report_of({passed("a", 0ms)}, 0, false, 18446744073709551615u)
+                  .starts_with("running 1 case, shuffle seed: 18446744073709551615\n"));
+}
+
 TEST(Report, ColoursOnlyWhenAsked) {
   std::vector<CaseResult> results = {passed("a", 0ms), failed("b", "boom", 0ms)};
   std::string plain = report_of(results, 0, false);
@@ -121,7 +142,7 @@ TEST(Report, FlushesEveryLine) {
   FlushCounter buffer;
   std::ostream out(&buffer);
   Report report(out, false, 60s);
-  report.begin(2);
+  report.begin(2, std::nullopt);
   EXPECT_EQ(buffer.flushes, 1);
   report.case_finished(passed("a", 0ms));
   EXPECT_EQ(buffer.flushes, 2);

@@ -88,6 +88,7 @@ std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const Run
   std::size_t next = 0;
   while (next < cases.size() || !running.empty()) {
     while (running.size() < limit && next < cases.size()) {
+      observer.case_started(cases[next].name);
       running.push_back({next, Clock::now()});
       threads[next] = std::jthread(run_worker, std::cref(cases[next]), std::ref(outcomes[next]),
                                    std::ref(completions), next);
@@ -118,7 +119,7 @@ std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const Run
       std::erase_if(running, [index](const Running& entry) { return entry.index == index; });
       CaseResult& result = results[index];
       result.name = cases[index].name;
-      result.passed = !outcomes[index].error;
+      result.outcome = outcomes[index].error ? CaseOutcome::kFailed : CaseOutcome::kPassed;
       result.duration = outcomes[index].duration;
       if (outcomes[index].error) {
         result.message = failure_message(outcomes[index].error);

@@ -19,9 +19,13 @@ struct RunnableCase {
   std::function<void()> run;
 };
 
+// How a case ended. A case is interrupted when the run was cut short while it
+// ran, so that it neither passed nor failed.
+enum class CaseOutcome { kPassed, kFailed, kInterrupted };
+
 struct CaseResult {
   std::string_view name;
-  bool passed = false;
+  CaseOutcome outcome = CaseOutcome::kFailed;
   // Why the case failed; empty when it passed.
   std::string message;
   std::chrono::nanoseconds duration{};
@@ -41,6 +45,8 @@ struct RunSettings {
 
 class RunObserver {
  public:
+  // Just before the case's thread starts.
+  virtual void case_started(std::string_view name) = 0;
   virtual void case_finished(const CaseResult& result) = 0;
   virtual void case_slow(std::string_view name) = 0;
 

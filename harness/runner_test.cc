@@ -33,6 +33,9 @@ struct Recorder : RunObserver {
   std::vector<Event> events;
   std::function<void(std::string_view)> on_slow;
 
+  void case_started(std::string_view name) override {
+    events.push_back({"started", std::string(name)});
+  }
   void case_finished(const CaseResult& result) override {
     events.push_back({"finished", std::string(result.name)});
   }
@@ -84,10 +87,16 @@ TEST(RunCases, OneThreadRunsCasesInOrderOneAfterAnother) {
   EXPECT_EQ(log.entries(), (std::vector<std::string>{"start c", "end c", "start a", "end a",
                                                      "start d", "end d", "start b", "end b"}));
   EXPECT_EQ(recorder.names_of("finished"), names);
+  // Each start is told before the case runs, so one at a time they alternate.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_GT(recorder.events.size(), 2 * i + 1);
+    EXPECT_EQ(recorder.events[2 * i], (Recorder::Event{"started", names[i]}));
+    EXPECT_EQ(recorder.events[2 * i + 1], (Recorder::Event{"finished", names[i]}));
+  }
   ASSERT_EQ(results.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(results[i].name, names[i]);
-    EXPECT_TRUE(results[i].passed);
+    EXPECT_EQ(results[i].outcome, CaseOutcome::kPassed);
     EXPECT_GE(results[i].duration, 5ms) << names[i];
   }
 }
@@ -134,7 +143,8 @@ TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
     std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
     EXPECT_EQ(concurrency.max_active(), static_cast<int>(threads)) << threads << " threads";
     EXPECT_EQ(recorder.names_of("finished").size(), cases.size());
-    EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](auto& r) { return r.passed; }));
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(),
+                            [](auto& r) { return r.outcome == CaseOutcome::kPassed; }));
   }
 }
 
@@ -171,20 +181,20 @@ TEST(RunCases, FailuresAreCaughtWhateverIsThrownAndStopNoOtherCase) {
                                              "std_exception", "throws_int"}));
     ASSERT_EQ(results.size(), cases.size());
     struct Expected {
-      bool passed;
+      CaseOutcome outcome;
       std::string message;
     };
     const Expected expected[] = {
-        {true, ""},
-        {false, "expected 1\nactual 2\n"},
-        {false, "disk on fire"},
-        {false, std::string(kNonStandardException)},
-        {false, std::bad_function_call().what()},
-        {true, ""},
+        {CaseOutcome::kPassed, ""},
+        {CaseOutcome::kFailed, "expected 1\nactual 2\n"},
+        {CaseOutcome::kFailed, "disk on fire"},
+        {CaseOutcome::kFailed, std::string(kNonStandardException)},
+        {CaseOutcome::kFailed, std::bad_function_call().what()},
+        {CaseOutcome::kPassed, ""},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
       EXPECT_EQ(results[i].name, cases[i].name);
-      EXPECT_EQ(results[i].passed, expected[i].passed) << cases[i].name;
+      EXPECT_EQ(results[i].outcome, expected[i].outcome) << cases[i].name;
       EXPECT_EQ(results[i].message, expected[i].message) << cases[i].name;
     }
   }
@@ -214,14 +224,16 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
   for (const Recorder::Event& event : recorder.events) {
     if (event.name == "stuck") stuck_events.push_back(event);
   }
-  EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{{"slow", "stuck"}, {"finished", "stuck"}}));
+  EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{
+                              {"started", "stuck"}, {"slow", "stuck"}, {"finished", "stuck"}}));
 }
 
 TEST(RunCases, OneThreadNamesNoSlowCase) {
   std::vector<RunnableCase> cases = {{"slow", [] { std::this_thread::sleep_for(50ms); }}};
   Recorder recorder;
   run_cases(cases, {.threads = 1, .slow_threshold = 1ms}, recorder);
-  EXPECT_EQ(recorder.events, (std::vector<Recorder::Event>{{"finished", "slow"}}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<Recorder::Event>{{"started", "slow"}, {"finished", "slow"}}));
 }
 
 TEST(RunCases, NoCasesIsAnEmptyRun) {

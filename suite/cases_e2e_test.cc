@@ -70,6 +70,9 @@ TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
     std::string script;
     bool remove_stdout_golden;
     std::string failure;
+    // The failure need only start with the text above; said outright so that
+    // no exact text turns into a prefix by the way it ends.
+    bool prefix_only = false;
   };
   const std::string golden_path = (root() / "tests/golden/kiv/list_empty.stdout").string();
   const Row rows[] = {
@@ -86,7 +89,8 @@ TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
        " right: [120, 10]\n"
        "  diff: first difference at byte 1: left \"x\\r\\n\", right \"x\\n\""},
       // The hint belongs in standard error; in standard output it is a difference.
-      {"echo '" + hint + "'", false, "assertion `left == right` failed\n  left: [78, 111, 32,"},
+      {"echo '" + hint + "'", false, "assertion `left == right` failed\n  left: [78, 111, 32,",
+       true},
       {"printf 'x\\n'; echo 'no online listeners' >&2", false,
        "list_empty stderr should contain the LIST-05 hint, got: no online listeners"},
       {"printf 'x\\n'; echo 'a " + hint + " b' >&2", false, ""},
@@ -97,7 +101,7 @@ TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
     write_default_tool(row.script + "\n");
     const SuiteRun run = run_suite({"list_empty"});
     const std::string block = failure_block(run.out, "golden_list_empty");
-    if (row.failure.ends_with(",")) {
+    if (row.prefix_only) {
       EXPECT_TRUE(block.starts_with(row.failure)) << row.script << "\n" << block;
     } else {
       EXPECT_EQ(block, row.failure) << row.script;
@@ -170,9 +174,8 @@ esac
 TEST_F(CaseTest, DeliverSetsUpAndStopsWithKivBinaryButDeliversWithTheDefaultTool) {
   // The other tool removes itself after the setup, so the stop cannot even
   // start; that is ignored too.
-  const fs::path other = write_script(scratch() / "other-kiv", conforming_tool("other") + R"(
-)");
-  write_script(other, R"(printf 'other %s KIV=%s\n' "$*" "$KIV" >> "$FIXTURE_LOG"
+  const fs::path other = write_script(scratch() / "other-kiv",
+                                      R"(printf 'other %s KIV=%s\n' "$*" "$KIV" >> "$FIXTURE_LOG"
 mkdir -p "$QEL_HOME/kivery/$2"; : > "$QEL_HOME/kivery/$2/ready"
 rm "$0"
 )");

@@ -1,0 +1,155 @@
+#include "harness/escape.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace harness {
+
+namespace {
+
+// The code point of a well-formed sequence of the given length.
+char32_t code_point_at(std::string_view bytes, std::size_t at, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (length == 1) return lead;
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    value = (value << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+  }
+  return value;
+}
+
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+void append_hex(std::string& text, const char* format, unsigned value) {
+  char escape[16];
+  std::snprintf(escape, sizeof escape, format, value);
+  text += escape;
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (lead < 0x80) return 1;
+  std::size_t trailing = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trailing = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trailing = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trailing = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - at <= trailing) return 0;
+  for (std::size_t i = 1; i <= trailing; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[at + i]);
+    if (byte < low || byte > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return trailing + 1;
+}
+
+std::string quoted_for_display(std::string_view bytes) {
+  std::string text = "'";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8_sequence_length(bytes, at);
+    if (length == 0) {
+      append_hex(text, "\\x%02x", static_cast<unsigned char>(bytes[at]));
+      ++at;
+      continue;
+    }
+    const char32_t c = code_point_at(bytes, at, length);
+    if (c == '\'' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      append_hex(text, "\\x%02x", static_cast<unsigned>(c));
+    } else if (is_control(c)) {
+      append_hex(text, "\\u{%02x}", static_cast<unsigned>(c));
+    } else {
+      text.append(bytes, at, length);
+    }
+    at += length;
+  }
+  return text + "'";
+}
+
+std::string json_string(std::string_view bytes) {
+  std::string text = "\"";
+  text.reserve(bytes.size() + 2);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8_sequence_length(bytes, at);
+    if (length == 0) {
+      text += kReplacement;
+      ++at;
+      continue;
+    }
+    const char32_t c = code_point_at(bytes, at, length);
+    switch (c) {
+      case '"': text += "\\\""; break;
+      case '\\': text += "\\\\"; break;
+      case '\n': text += "\\n"; break;
+      case '\r': text += "\\r"; break;
+      case '\t': text += "\\t"; break;
+      default:
+        if (is_control(c)) {
+          append_hex(text, "\\u%04x", static_cast<unsigned>(c));
+        } else {
+          text.append(bytes, at, length);
+        }
+    }
+    at += length;
+  }
+  return text + "\"";
+}
+
+std::string xml_text(std::string_view bytes, bool attribute) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8_sequence_length(bytes, at);
+    const char32_t c = length == 0 ? 0xFFFE : code_point_at(bytes, at, length);
+    if (length == 0 || c == 0xFFFE || c == 0xFFFF ||
+        (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+      // Not a character of XML 1.0, not even as a reference.
+      for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
+        append_hex(text, "\\x%02x", static_cast<unsigned char>(bytes[at + i]));
+      }
+      at += std::max<std::size_t>(length, 1);
+      continue;
+    }
+    switch (c) {
+      case '&': text += "&amp;"; break;
+      case '<': text += "&lt;"; break;
+      case '>': text += "&gt;"; break;
+      case '"': text += "&quot;"; break;
+      case '\'': text += "&apos;"; break;
+      default:
+        if (c == '\r' || (is_control(c) && c >= 0x7F) || (attribute && (c == '\t' || c == '\n'))) {
+          append_hex(text, "&#x%X;", static_cast<unsigned>(c));
+        } else {
+          text.append(bytes, at, length);
+        }
+    }
+    at += length;
+  }
+  return text;
+}
+
+}  // namespace harness

@@ -1,0 +1,72 @@
+#include "harness/escape.h"
+
+#include <gtest/gtest.h>
+
+namespace harness {
+namespace {
+
+struct Row {
+  std::string_view bytes;
+  std::string_view expected;
+};
+
+TEST(QuotedForDisplay, EscapesControlsAndInvalidBytesKeepsText) {
+  const Row rows[] = {
+      {"plain", "'plain'"},
+      {"it's a\\b", "'it\\'s a\\\\b'"},
+      {"1\n2\t3\r", "'1\\n2\\t3\\x0d'"},
+      {"\x1b[31m\x7f", "'\\x1b[31m\\x7f'"},
+      // A lone 0x9B would be a terminal's control sequence introducer.
+      {"a\x9b"
+       "b",
+       "'a\\x9bb'"},
+      {"\xff\xc3", "'\\xff\\xc3'"},
+      // U+009B, well-formed, is a C1 control all the same.
+      {"\xc2\x9b", "'\\u{9b}'"},
+      {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "'\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80'"},
+      // Overlong, surrogate and beyond U+10FFFF forms are invalid bytes.
+      {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", "'\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80'"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(quoted_for_display(row.bytes), row.expected);
+  }
+}
+
+TEST(JsonString, EscapesWhatJsonCannotHoldRaw) {
+  const Row rows[] = {
+      {"", "\"\""},
+      {"a\"b\\c/", "\"a\\\"b\\\\c/\""},
+      {"\n\r\t\x01\x1f\x7f", "\"\\n\\r\\t\\u0001\\u001f\\u007f\""},
+      {std::string_view("\0", 1), "\"\\u0000\""},
+      {"\xc2\x85\xc3\xa9", "\"\\u0085\xc3\xa9\""},
+      {"x\xffy\xe2\x82", "\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(json_string(row.bytes), row.expected);
+  }
+}
+
+TEST(XmlText, EscapesMarkupAndWhatXmlCannotHold) {
+  struct XmlRow {
+    std::string_view bytes;
+    std::string_view text;
+    std::string_view attribute;
+  };
+  const XmlRow rows[] = {
+      {"<a & \"b\" 'c'> ]]>", "&lt;a &amp; &quot;b&quot; &apos;c&apos;&gt; ]]&gt;",
+       "&lt;a &amp; &quot;b&quot; &apos;c&apos;&gt; ]]&gt;"},
+      {"1\n2\t3\r4", "1\n2\t3&#xD;4", "1&#xA;2&#x9;3&#xD;4"},
+      {"\x01\x1b", "\\x01\\x1b", "\\x01\\x1b"},
+      {std::string_view("\0", 1), "\\x00", "\\x00"},
+      {"\x7f\xc2\x9b", "&#x7F;&#x9B;", "&#x7F;&#x9B;"},
+      {"\xff\xef\xbf\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9"},
+  };
+  for (const XmlRow& row : rows) {
+    EXPECT_EQ(xml_text(row.bytes), row.text);
+    EXPECT_EQ(xml_text(row.bytes, true), row.attribute);
+  }
+}
+
+}  // namespace
+}  // namespace harness

@@ -1,0 +1,57 @@
+#include "harness/json_report.h"
+
+#include "harness/duration.h"
+#include "harness/escape.h"
+
+namespace harness {
+
+JsonReport::JsonReport(std::ostream& out, std::chrono::nanoseconds slow_threshold)
+    : out_(out), slow_threshold_(slow_threshold) {}
+
+std::string_view outcome_name(CaseOutcome outcome) {
+  switch (outcome) {
+    case CaseOutcome::kPassed: return "passed";
+    case CaseOutcome::kFailed: return "failed";
+    case CaseOutcome::kInterrupted: return "interrupted";
+  }
+  return "failed";
+}
+
+void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
+  out_ << R"({"type":"run","event":"started","cases":)" << selected;
+  if (shuffle_seed) out_ << R"(,"shuffle_seed":)" << *shuffle_seed;
+  out_ << '}' << std::endl;
+}
+
+void JsonReport::case_started(std::string_view name) {
+  out_ << R"({"type":"case","event":"started","name":)" << json_string(name) << '}' << std::endl;
+}
+
+void JsonReport::case_finished(const CaseResult& result) {
+  out_ << R"({"type":"case","event":"ended","name":)" << json_string(result.name)
+       << R"(,"outcome":")" << outcome_name(result.outcome) << R"(","duration":)"
+       << format_seconds(result.duration);
+  if (result.outcome == CaseOutcome::kFailed) {
+    out_ << R"(,"message":)" << json_string(result.message);
+  }
+  out_ << '}' << std::endl;
+}
+
+void JsonReport::case_slow(std::string_view name) {
+  out_ << R"({"type":"case","event":"slow","name":)" << json_string(name) << R"(,"threshold":)"
+       << format_threshold(slow_threshold_) << '}' << std::endl;
+}
+
+void JsonReport::end(std::span<const CaseResult> results, std::size_t filtered_out,
+                     std::chrono::nanoseconds elapsed) {
+  const OutcomeCounts counts = count_outcomes(results);
+  CaseOutcome outcome = counts.interrupted > 0 ? CaseOutcome::kInterrupted
+                        : counts.failed > 0    ? CaseOutcome::kFailed
+                                               : CaseOutcome::kPassed;
+  out_ << R"({"type":"run","event":"ended","outcome":")" << outcome_name(outcome)
+       << R"(","passed":)" << counts.passed << R"(,"failed":)" << counts.failed
+       << R"(,"interrupted":)" << counts.interrupted << R"(,"filtered_out":)" << filtered_out
+       << R"(,"duration":)" << format_seconds(elapsed) << '}' << std::endl;
+}
+
+}  // namespace harness

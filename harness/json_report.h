@@ -1,0 +1,43 @@
+// The report as one JSON object per line, for programs to read. Each line is
+// written and flushed as the run goes, like the console report:
+//
+//   {"type":"run","event":"started","cases":3,"shuffle_seed":42}
+//   {"type":"case","event":"started","name":"golden_a"}
+//   {"type":"case","event":"slow","name":"golden_a","threshold":60}
+//   {"type":"case","event":"ended","name":"golden_a","outcome":"failed",
+//    "duration":0.012000000,"message":"..."}
+//   {"type":"run","event":"ended","outcome":"failed","passed":0,"failed":1,
+//    "interrupted":0,"filtered_out":0,"duration":0.013000000}
+//
+// (each object on one line). shuffle_seed is there only when the cases were
+// shuffled, message only for a failed case. Outcomes are "passed", "failed"
+// and "interrupted"; durations and the threshold are in seconds.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+
+#include "harness/reporter.h"
+
+namespace harness {
+
+class JsonReport final : public Reporter {
+ public:
+  JsonReport(std::ostream& out, std::chrono::nanoseconds slow_threshold);
+
+  void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) override;
+  void case_started(std::string_view name) override;
+  void case_finished(const CaseResult& result) override;
+  void case_slow(std::string_view name) override;
+  void end(std::span<const CaseResult> results, std::size_t filtered_out,
+           std::chrono::nanoseconds elapsed) override;
+
+ private:
+  std::ostream& out_;
+  std::chrono::nanoseconds slow_threshold_;
+};
+
+// The name of an outcome in the JSON report.
+std::string_view outcome_name(CaseOutcome outcome);
+
+}  // namespace harness

@@ -1,0 +1,76 @@
+#include "harness/junit_report.h"
+
+#include "harness/duration.h"
+#include "harness/escape.h"
+#include "harness/reporter.h"
+
+namespace harness {
+
+namespace {
+
+std::string two_digits(long long value) {
+  std::string text = std::to_string(value);
+  return value < 10 ? "0" + text : text;
+}
+
+// YYYY-MM-DDTHH:MM:SS in UTC.
+std::string timestamp(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  auto seconds = floor<std::chrono::seconds>(time);
+  auto day = floor<days>(seconds);
+  year_month_day date(day);
+  hh_mm_ss clock(seconds - day);
+  std::string year = std::to_string(static_cast<int>(date.year()));
+  year.insert(0, year.size() < 4 ? 4 - year.size() : 0, '0');
+  return year + "-" + two_digits(static_cast<unsigned>(date.month())) + "-" +
+         two_digits(static_cast<unsigned>(date.day())) + "T" + two_digits(clock.hours().count()) +
+         ":" + two_digits(clock.minutes().count()) + ":" + two_digits(clock.seconds().count());
+}
+
+std::string attribute(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + xml_text(value, true) + "\"";
+}
+
+std::string first_line(std::string_view message) {
+  return std::string(message.substr(0, message.find('\n')));
+}
+
+}  // namespace
+
+std::string junit_xml(const JunitRun& run) {
+  const OutcomeCounts counts = count_outcomes(run.results);
+  std::string hostname = run.hostname.empty() ? "localhost" : std::string(run.hostname);
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+  xml += "  <testsuite" + attribute("name", "golden_kiv") + attribute("package", "golden_kiv") +
+         attribute("id", "0") + attribute("tests", std::to_string(run.results.size())) +
+         attribute("failures", std::to_string(counts.failed)) +
+         attribute("errors", std::to_string(counts.interrupted)) +
+         attribute("time", format_seconds(run.elapsed)) +
+         attribute("timestamp", timestamp(run.started)) + attribute("hostname", hostname) + ">\n";
+  if (run.shuffle_seed) {
+    xml += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
+           attribute("value", std::to_string(*run.shuffle_seed)) + "/>\n    </properties>\n";
+  } else {
+    xml += "    <properties/>\n";
+  }
+  for (const CaseResult& result : run.results) {
+    xml += "    <testcase" + attribute("name", result.name) + attribute("classname", "golden_kiv") +
+           attribute("time", format_seconds(result.duration));
+    switch (result.outcome) {
+      case CaseOutcome::kPassed: xml += "/>\n"; break;
+      case CaseOutcome::kFailed:
+        xml += ">\n      <failure" + attribute("type", "failure") +
+               attribute("message", first_line(result.message)) + ">" + xml_text(result.message) +
+               "</failure>\n    </testcase>\n";
+        break;
+      case CaseOutcome::kInterrupted:
+        xml += ">\n      <error" + attribute("type", "interrupted") +
+               attribute("message", kInterruptedMessage) + "/>\n    </testcase>\n";
+        break;
+    }
+  }
+  xml += "    <system-out/>\n    <system-err/>\n  </testsuite>\n</testsuites>\n";
+  return xml;
+}
+
+}  // namespace harness

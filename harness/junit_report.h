@@ -1,0 +1,48 @@
+// The run's results as a JUnit XML document in the Ant schema (JUnit.xsd),
+// which CI systems import:
+//
+//   <testsuites>
+//     <testsuite name="golden_kiv" package="golden_kiv" id="0" tests="2"
+//                failures="1" errors="0" time="..." timestamp="..." hostname="...">
+//       <properties/>
+//       <testcase name="golden_a" classname="golden_kiv" time="0.010000000"/>
+//       <testcase name="golden_b" classname="golden_kiv" time="...">
+//         <failure type="failure" message="first line">whole message</failure>
+//       </testcase>
+//       <system-out/>
+//       <system-err/>
+//     </testsuite>
+//   </testsuites>
+//
+// An interrupted case has an <error type="interrupted"> instead, and counts
+// among the errors. The timestamp is the run's start in UTC, without a zone,
+// as the schema wants it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "harness/runner.h"
+
+namespace harness {
+
+struct JunitRun {
+  std::span<const CaseResult> results;
+  std::chrono::system_clock::time_point started;
+  std::chrono::nanoseconds elapsed{};
+  // The schema's default when the host's name cannot be found is localhost.
+  std::string_view hostname = "localhost";
+  std::optional<std::uint64_t> shuffle_seed;
+};
+
+std::string junit_xml(const JunitRun& run);
+
+// The message of an interrupted case's error element.
+inline constexpr std::string_view kInterruptedMessage =
+    "the run was interrupted while this case ran";
+
+}  // namespace harness

@@ -1,0 +1,53 @@
+#include "platform/replace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/temp_dir.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(ReplaceFile, ReplacesWholeAndLeavesNothingBeside) {
+  const TempDir dir = TempDir::create();
+  const fs::path path = dir.path() / "report.xml";
+  replace_file(path, "first");
+  write_file(path, "old and longer");
+  replace_file(path, "new");
+  EXPECT_EQ(read_file(path), "new");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"report.xml"});
+}
+
+TEST(ReplaceFile, FailureNamesThePathAndRemovesTheTemporaryFile) {
+  const TempDir dir = TempDir::create();
+  // A directory cannot be renamed over by a file: the write succeeds and
+  // the rename fails, after the temporary file was made.
+  const fs::path path = dir.path() / "taken";
+  fs::create_directory(path);
+  try {
+    replace_file(path, "bytes");
+    ADD_FAILURE() << "replaced a directory";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.path(), path);
+  }
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+  EXPECT_TRUE(fs::is_empty(path));
+
+  EXPECT_THROW(replace_file(dir.path() / "missing/report.xml", "bytes"), Error);
+}
+
+}  // namespace
+}  // namespace platform
