@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -10,7 +11,9 @@
 #include "harness/colour.h"
 #include "harness/driver.h"
 #include "platform/environment.h"
+#include "platform/error.h"
 #include "platform/host_name.h"
+#include "platform/interrupt.h"
 #include "platform/replace_file.h"
 #include "platform/terminal.h"
 
@@ -32,6 +35,16 @@ std::uint64_t fresh_seed() {
 }  // namespace
 
 int main(std::span<const Case> cases, int argc, char** argv) {
+  // First, before any thread starts, so that every thread leaves the
+  // interruptions to the watch.
+  std::optional<platform::InterruptWatch> watch;
+  try {
+    watch.emplace();
+  } catch (const platform::Error& error) {
+    std::cerr << "error: cannot watch for interruptions: " << error.what() << std::endl;
+    return kFailureStatus;
+  }
+
   std::vector<RunnableCase> runnable;
   runnable.reserve(cases.size());
   for (const Case& c : cases)
@@ -51,8 +64,14 @@ int main(std::span<const Case> cases, int argc, char** argv) {
       .hostname = platform::host_name(),
       .replace_file = [](const std::string& path,
                          std::string_view bytes) { platform::replace_file(path, bytes); },
+      .interrupted = [&] { return watch->interrupted(); },
+      .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
   };
-  return run_main(runnable, args, context);
+  const int status = run_main(runnable, args, context);
+  // An interrupted run ends as the interruption would have ended it, now
+  // that the report is out and every home is gone.
+  watch->end_as_interrupted();
+  return status;
 }
 
 }  // namespace harness

@@ -43,6 +43,11 @@ struct Recorder : RunObserver {
     events.push_back({"slow", std::string(name)});
     if (on_slow) on_slow(name);
   }
+  void case_output_held(std::string_view name, std::string_view command,
+                        std::chrono::nanoseconds waited) override {
+    events.push_back({"held", std::string(name) + ": " + std::string(command) + " after " +
+                                  std::to_string(waited.count()) + "ns"});
+  }
   std::vector<std::string> names_of(const std::string& kind) const {
     std::vector<std::string> names;
     for (const Event& event : events) {
