@@ -282,6 +282,39 @@ TEST(RunMain, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// A stream that takes `room` bytes and fails every write after them.
+struct FillingDevice : std::streambuf {
+  explicit FillingDevice(std::size_t room) : room(room) {}
+  int overflow(int c) override {
+    if (room == 0 || c == traits_type::eof()) return traits_type::eof();
+    --room;
+    return c;
+  }
+  std::size_t room;
+};
+
+TEST(RunMain, AReportThatStopsBeingWrittenCutsTheRunShort) {
+  // Room for the first line only: the first case's line fails.
+  FillingDevice device(std::string_view("running 3 cases\n").size());
+  std::ostream out(&device);
+  std::ostringstream err;
+  Invocation run;
+  int lost = 0;
+  Context context{.test_threads_env = std::nullopt,
+                  .out = out,
+                  .err = err,
+                  .hostname = "",
+                  .replace_file = nullptr,
+                  .interrupted = [&] { return lost > 0; },
+                  .output_lost = [&] { ++lost; }};
+  std::vector<RunnableCase> cases = {run.passing("a"), run.passing("b"), run.passing("c")};
+  std::vector<std::string_view> args = {"--test-threads=1"};
+  EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(run.ran, std::vector<std::string>{"a"});
+  EXPECT_EQ(err.str(), "error: could not write the report to standard output\n");
+}
+
 std::vector<std::string> case_lines(const std::string& report) {
   std::vector<std::string> names;
   std::istringstream lines(report);
