@@ -57,13 +57,14 @@ class WatchedReport final : public RunObserver {
     check();
   }
 
- private:
+  // Once only: a second interruption would end the grace period at once.
   void check() {
     if (lost_ || context_.out) return;
     lost_ = true;
     if (context_.output_lost) context_.output_lost();
   }
 
+ private:
   Reporter& report_;
   const Context& context_;
   bool lost_ = false;
@@ -111,7 +112,7 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
   std::vector<CaseResult> results;
   try {
     WatchedReport watched(*reporter, context);
-    if (!context.out && context.output_lost) context.output_lost();
+    watched.check();
     results = run_cases(selected,
                         {.threads = options.threads,
                          .slow_threshold = context.slow_threshold,
