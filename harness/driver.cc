@@ -32,6 +32,44 @@ std::unique_ptr<Reporter> make_reporter(ReportFormat format, const Context& cont
   return std::make_unique<Report>(context.out, context.colour, context.slow_threshold);
 }
 
+// Passes everything on to the report and, once the report's stream has
+// failed (a closed pipe, a full disk), cuts the run short: its cases would
+// go on for a report nobody can read.
+class WatchedReport final : public RunObserver {
+ public:
+  WatchedReport(Reporter& report, const Context& context) : report_(report), context_(context) {}
+
+  void case_started(std::string_view name) override {
+    report_.case_started(name);
+    check();
+  }
+  void case_finished(const CaseResult& result) override {
+    report_.case_finished(result);
+    check();
+  }
+  void case_slow(std::string_view name) override {
+    report_.case_slow(name);
+    check();
+  }
+  void case_output_held(std::string_view name, std::string_view command,
+                        std::chrono::nanoseconds waited) override {
+    report_.case_output_held(name, command, waited);
+    check();
+  }
+
+  // Once only: a second interruption would end the grace period at once.
+  void check() {
+    if (lost_ || context_.out) return;
+    lost_ = true;
+    if (context_.output_lost) context_.output_lost();
+  }
+
+ private:
+  Reporter& report_;
+  const Context& context_;
+  bool lost_ = false;
+};
+
 }  // namespace
 
 int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
@@ -73,7 +111,14 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
   reporter->begin(selected.size(), seed);
   std::vector<CaseResult> results;
   try {
-    results = run_cases(selected, {options.threads, context.slow_threshold}, *reporter);
+    WatchedReport watched(*reporter, context);
+    watched.check();
+    results = run_cases(selected,
+                        {.threads = options.threads,
+                         .slow_threshold = context.slow_threshold,
+                         .stop_starting = context.interrupted,
+                         .held_output_delay = context.held_output_delay},
+                        watched);
   } catch (const std::exception& error) {
     // Only the harness's own failures get here, such as a thread that could
     // not be started; a case's failures are in its result.

@@ -35,6 +35,13 @@ struct Context {
   // Writes a whole file so that a reader sees either the old file or the new
   // one, never a part; throws on failure. Needed only for --junit.
   std::function<void(const std::string& path, std::string_view bytes)> replace_file;
+  // Whether the run is being cut short (an interruption came): no further
+  // case starts. Never when empty.
+  std::function<bool()> interrupted = {};
+  // Called once when the report can no longer be written, to cut the run
+  // short as an interruption would; the run then ends with kFailureStatus.
+  std::function<void()> output_lost = {};
+  std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
 };
 
 // args are the arguments after the program name. The report, the list and

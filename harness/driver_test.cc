@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <functional>
@@ -279,6 +280,55 @@ TEST(RunMain, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(run_main(cases, args, context), kFailureStatus) << args[0];
     EXPECT_TRUE(err.str().starts_with("error: could not write the ")) << err.str();
     EXPECT_TRUE(err.str().ends_with(" to standard output\n")) << err.str();
+  }
+}
+
+// A stream that takes `room` bytes and fails every write after them.
+struct FillingDevice : std::streambuf {
+  explicit FillingDevice(std::size_t room) : room(room) {}
+  int overflow(int c) override {
+    if (room == 0 || c == traits_type::eof()) return traits_type::eof();
+    --room;
+    return c;
+  }
+  std::size_t room;
+};
+
+TEST(RunMain, AReportThatStopsBeingWrittenCutsTheRunShortOnce) {
+  // With one thread the cases after the first failed line never start; with
+  // three they have all started, and each of their lines fails in turn.
+  // Without room for the first line, no case starts.
+  const std::size_t first_line = std::string_view("running 3 cases\n").size();
+  struct Row {
+    std::size_t room;
+    std::string_view threads;
+    std::vector<std::string> ran;
+  };
+  const Row rows[] = {{first_line, "--test-threads=1", {"a"}},
+                      {first_line, "--test-threads=3", {"a", "b", "c"}},
+                      {0, "--test-threads=3", {}}};
+  for (const Row& row : rows) {
+    FillingDevice device(row.room);
+    std::ostream out(&device);
+    std::ostringstream err;
+    Invocation run;
+    int lost = 0;
+    Context context{.test_threads_env = std::nullopt,
+                    .out = out,
+                    .err = err,
+                    .hostname = "",
+                    .replace_file = nullptr,
+                    .interrupted = [&] { return lost > 0; },
+                    .output_lost = [&] { ++lost; }};
+    std::vector<RunnableCase> cases = {run.passing("a"), run.passing("b"), run.passing("c")};
+    std::vector<std::string_view> args = {row.threads};
+    EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
+    // A second call would end the grace period of the first at once.
+    EXPECT_EQ(lost, 1) << row.threads;
+    std::vector<std::string> ran = run.ran;
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, row.ran) << row.threads;
+    EXPECT_EQ(err.str(), "error: could not write the report to standard output\n");
   }
 }
 

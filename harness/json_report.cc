@@ -42,6 +42,12 @@ void JsonReport::case_slow(std::string_view name) {
        << format_threshold(slow_threshold_) << '}' << std::endl;
 }
 
+void JsonReport::case_output_held(std::string_view name, std::string_view command,
+                                  std::chrono::nanoseconds waited) {
+  out_ << R"({"type":"case","event":"output_held","name":)" << json_string(name) << R"(,"command":)"
+       << json_string(command) << R"(,"waited":)" << format_threshold(waited) << '}' << std::endl;
+}
+
 void JsonReport::end(std::span<const CaseResult> results, std::size_t filtered_out,
                      std::chrono::nanoseconds elapsed) {
   const OutcomeCounts counts = count_outcomes(results);

@@ -4,6 +4,8 @@
 //   {"type":"run","event":"started","cases":3,"shuffle_seed":42}
 //   {"type":"case","event":"started","name":"golden_a"}
 //   {"type":"case","event":"slow","name":"golden_a","threshold":60}
+//   {"type":"case","event":"output_held","name":"golden_a","command":"kiv setup x",
+//    "waited":5}
 //   {"type":"case","event":"ended","name":"golden_a","outcome":"failed",
 //    "duration":0.012000000,"message":"..."}
 //   {"type":"run","event":"ended","outcome":"failed","passed":0,"failed":1,
@@ -11,7 +13,9 @@
 //
 // (each object on one line). shuffle_seed is there only when the cases were
 // shuffled, message only for a failed case. Outcomes are "passed", "failed"
-// and "interrupted"; durations and the threshold are in seconds.
+// and "interrupted"; durations, the threshold and waited are in seconds.
+// output_held names a case whose command ended while something it started
+// still holds its output open.
 #pragma once
 
 #include <chrono>
@@ -29,6 +33,8 @@ class JsonReport final : public Reporter {
   void case_started(std::string_view name) override;
   void case_finished(const CaseResult& result) override;
   void case_slow(std::string_view name) override;
+  void case_output_held(std::string_view name, std::string_view command,
+                        std::chrono::nanoseconds waited) override;
   void end(std::span<const CaseResult> results, std::size_t filtered_out,
            std::chrono::nanoseconds elapsed) override;
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "harness/driver.h"
 #include "platform/arguments.h"
 #include "platform/environment.h"
+#include "platform/error.h"
 #include "platform/host_name.h"
+#include "platform/interrupt.h"
 #include "platform/path_text.h"
 #include "platform/replace_file.h"
 #include "platform/terminal.h"
@@ -34,6 +37,16 @@ std::uint64_t fresh_seed() {
 }  // namespace
 
 int main(std::span<const Case> cases, int argc, char** argv) {
+  // First, before any thread starts, so that every thread leaves the
+  // interruptions to the watch.
+  std::optional<platform::InterruptWatch> watch;
+  try {
+    watch.emplace();
+  } catch (const platform::Error& error) {
+    std::cerr << "error: cannot watch for interruptions: " << error.what() << std::endl;
+    return kFailureStatus;
+  }
+
   std::vector<RunnableCase> runnable;
   runnable.reserve(cases.size());
   for (const Case& c : cases)
@@ -43,22 +56,33 @@ int main(std::span<const Case> cases, int argc, char** argv) {
   std::vector<std::string_view> args;
   for (std::size_t i = 1; i < arguments.size(); ++i)
     args.emplace_back(arguments[i]);
-  const platform::ConsoleOutput console;
+  int status = 0;
+  {
+    // Restores the console's settings on its way out, before an interrupted
+    // run ends the process below.
+    const platform::ConsoleOutput console;
 
-  Context context{
-      .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
-      .hardware_threads = std::thread::hardware_concurrency(),
-      .colour = colour_wanted(console.colour(), platform::get_env("NO_COLOR")),
-      .out = std::cout,
-      .err = std::cerr,
-      .random_seed = fresh_seed(),
-      .hostname = platform::host_name(),
-      .replace_file =
-          [](const std::string& path, std::string_view bytes) {
-            platform::replace_file(platform::path_from_utf8(path), bytes);
-          },
-  };
-  return run_main(runnable, args, context);
+    Context context{
+        .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
+        .hardware_threads = std::thread::hardware_concurrency(),
+        .colour = colour_wanted(console.colour(), platform::get_env("NO_COLOR")),
+        .out = std::cout,
+        .err = std::cerr,
+        .random_seed = fresh_seed(),
+        .hostname = platform::host_name(),
+        .replace_file =
+            [](const std::string& path, std::string_view bytes) {
+              platform::replace_file(platform::path_from_utf8(path), bytes);
+            },
+        .interrupted = [&] { return watch->interrupted(); },
+        .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
+    };
+    status = run_main(runnable, args, context);
+  }
+  // An interrupted run ends as the interruption would have ended it, now
+  // that the report is out and every home is gone.
+  watch->end_as_interrupted();
+  return status;
 }
 
 }  // namespace harness

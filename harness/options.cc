@@ -185,7 +185,13 @@ Environment:
                       is a terminal
 
 A case still running after 60 seconds while others may run beside it is
-named once; it is never stopped.
+named once; it is never stopped. So is a case whose command ended 5 seconds
+ago while something it started still holds the command's output open.
+
+On SIGINT, SIGTERM or SIGHUP no further case starts, the running tools get
+the signal, what still runs 3 seconds later (or at a second signal) is
+killed, the cases cut short are reported as interrupted, and the suite ends
+by that signal.
 
 Exit status: 0 when every selected case passed, 101 when one did not, when
 the command line was rejected or when the report, list or usage text could

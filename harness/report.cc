@@ -36,6 +36,13 @@ void Report::case_slow(std::string_view name) {
        << (seconds == "1" ? " second" : " seconds") << std::endl;
 }
 
+void Report::case_output_held(std::string_view name, std::string_view command,
+                              std::chrono::nanoseconds waited) {
+  std::string seconds = format_threshold(waited);
+  out_ << name << " has waited " << seconds << (seconds == "1" ? " second" : " seconds")
+       << " for output held open after its command ended: " << command << std::endl;
+}
+
 void Report::end(std::span<const CaseResult> results, std::size_t filtered_out,
                  std::chrono::nanoseconds elapsed) {
   const OutcomeCounts counts = count_outcomes(results);

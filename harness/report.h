@@ -4,6 +4,7 @@
 //   running 4 cases, shuffle seed: 42     (", shuffle seed" only when shuffled)
 //   test golden_a ... ok (0.01s)
 //   golden_c has been running for over 60 seconds
+//   golden_e has waited 5 seconds for output held open after its command ended: kiv setup x
 //   test golden_b ... FAILED (0.00s)
 //   test golden_c ... ok (75.20s)
 //   test golden_d ... interrupted (3.10s)
@@ -41,6 +42,8 @@ class Report final : public Reporter {
   void case_started(std::string_view name) override;
   void case_finished(const CaseResult& result) override;
   void case_slow(std::string_view name) override;
+  void case_output_held(std::string_view name, std::string_view command,
+                        std::chrono::nanoseconds waited) override;
   // The failures, in the order of the results, and the summary line.
   void end(std::span<const CaseResult> results, std::size_t filtered_out,
            std::chrono::nanoseconds elapsed) override;

@@ -128,6 +128,18 @@ TEST(Report, SlowNoticeGivesTheThresholdInSeconds) {
   }
 }
 
+TEST(Report, HeldOutputNoticeNamesTheCaseTheCommandAndTheWait) {
+  std::ostringstream out;
+  Report report(out, false, 60s);
+  report.case_output_held("golden_x", "kiv setup 'a b'", 5s);
+  report.case_output_held("golden_y", "kiv list", 1s);
+  EXPECT_EQ(
+      out.str(),
+      "golden_x has waited 5 seconds for output held open after its command ended: "
+      "kiv setup 'a b'\n"
+      "golden_y has waited 1 second for output held open after its command ended: kiv list\n");
+}
+
 // Counts flushes, to show that each line leaves the process as it is written
 // and not when the run ends.
 struct FlushCounter : std::stringbuf {

@@ -6,8 +6,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "harness/case.h"
+#include "harness/escape.h"
+#include "platform/interrupt.h"
+#include "platform/process.h"
 
 namespace harness {
 
@@ -23,6 +28,19 @@ struct Outcome {
   std::chrono::nanoseconds duration{};
 };
 
+std::string failure_message(const std::exception_ptr& error);
+
+// How a case that threw ended, with its message when it failed.
+std::pair<CaseOutcome, std::string> judge(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::Interrupted&) {
+    return {CaseOutcome::kInterrupted, ""};
+  } catch (...) {
+    return {CaseOutcome::kFailed, failure_message(std::current_exception())};
+  }
+}
+
 std::string failure_message(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -35,6 +53,28 @@ std::string failure_message(const std::exception_ptr& error) {
   }
 }
 
+// The command of a notice as a person would type it: each word that is not
+// plain quoted, so that the words stay apart and nothing in them reaches the
+// terminal raw.
+std::string command_text(const platform::ProcessSpec& spec) {
+  auto word = [](std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_-./=:,+@%") == std::string_view::npos;
+    return plain ? std::string(text) : quoted_for_display(text);
+  };
+  std::string text = word(spec.program);
+  for (const std::string& arg : spec.args)
+    text += " " + word(arg);
+  return text;
+}
+
+struct HeldOutput {
+  std::size_t index;
+  std::string command;
+  std::chrono::nanoseconds waited;
+};
+
 // The state shared between the coordinator and the workers. Finished indexes
 // are queued in the order the cases ended; the queue's capacity is reserved
 // up front so that a worker's push cannot throw.
@@ -42,6 +82,43 @@ struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> finished;
+  // Which case each running worker thread runs, for the notices that come
+  // from a case's own thread.
+  std::vector<std::pair<std::thread::id, std::size_t>> workers;
+  std::vector<HeldOutput> held;
+
+  bool any_news() const { return !finished.empty() || !held.empty(); }
+};
+
+// Takes the process layer's notices on the case's own thread and queues them
+// for the coordinator, which alone talks to the observer.
+class HeldOutputListener final : public platform::RunListener {
+ public:
+  explicit HeldOutputListener(Completions& completions) : completions_(completions) {}
+
+  void output_held_open(const platform::ProcessSpec& spec,
+                        std::chrono::nanoseconds waited) override {
+    try {
+      std::string command = command_text(spec);
+      {
+        std::lock_guard lock(completions_.mutex);
+        const auto me = std::this_thread::get_id();
+        auto worker = std::find_if(completions_.workers.begin(), completions_.workers.end(),
+                                   [&](const std::pair<std::thread::id, std::size_t>& entry) {
+                                     return entry.first == me;
+                                   });
+        // A run on a thread the case started itself has no case to name.
+        if (worker == completions_.workers.end()) return;
+        completions_.held.push_back({worker->second, std::move(command), waited});
+      }
+      completions_.changed.notify_one();
+    } catch (const std::bad_alloc&) {
+      // A notice is only a courtesy; the run goes on without it.
+    }
+  }
+
+ private:
+  Completions& completions_;
 };
 
 void run_worker(const RunnableCase& runnable, Outcome& outcome, Completions& completions,
@@ -62,6 +139,10 @@ void run_worker(const RunnableCase& runnable, Outcome& outcome, Completions& com
   completions.changed.notify_one();
 }
 
+bool next_case_may_start(const RunSettings& settings) {
+  return !settings.stop_starting || !settings.stop_starting();
+}
+
 struct Running {
   std::size_t index;
   Clock::time_point started;
@@ -80,24 +161,33 @@ std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const Run
   completions.finished.reserve(cases.size());
   std::vector<Running> running;
   std::vector<std::size_t> ended;
+  completions.workers.reserve(limit);
+  std::vector<HeldOutput> held;
   std::vector<CaseResult> results(cases.size());
+  HeldOutputListener listener(completions);
+  const platform::ListenToRuns listening(listener, settings.held_output_delay);
   // Declared last so that, should this function be left by an exception,
   // every started thread is joined before the state it uses is destroyed.
   std::vector<std::jthread> threads(cases.size());
 
+  auto may_start = [&] { return next_case_may_start(settings); };
   std::size_t next = 0;
-  while (next < cases.size() || !running.empty()) {
-    while (running.size() < limit && next < cases.size()) {
+  while ((next < cases.size() && may_start()) || !running.empty()) {
+    while (running.size() < limit && next < cases.size() && may_start()) {
       observer.case_started(cases[next].name);
       running.push_back({next, Clock::now()});
+      // Under the lock, so that the thread is known as this case's before it
+      // can send a notice.
+      std::lock_guard lock(completions.mutex);
       threads[next] = std::jthread(run_worker, std::cref(cases[next]), std::ref(outcomes[next]),
                                    std::ref(completions), next);
+      completions.workers.emplace_back(threads[next].get_id(), next);
       ++next;
     }
 
     {
       std::unique_lock lock(completions.mutex);
-      auto any_ended = [&] { return !completions.finished.empty(); };
+      auto any_ended = [&] { return completions.any_news(); };
       std::optional<Clock::time_point> deadline;
       for (const Running& entry : running) {
         if (watch_slow && !entry.noticed) {
@@ -112,17 +202,29 @@ std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const Run
       }
       ended.assign(completions.finished.begin(), completions.finished.end());
       completions.finished.clear();
+      held.swap(completions.held);
+      completions.held.clear();
+      for (std::size_t index : ended) {
+        std::erase_if(completions.workers,
+                      [index](const std::pair<std::thread::id, std::size_t>& entry) {
+                        return entry.second == index;
+                      });
+      }
     }
+
+    for (const HeldOutput& notice : held)
+      observer.case_output_held(cases[notice.index].name, notice.command, notice.waited);
+    held.clear();
 
     for (std::size_t index : ended) {
       threads[index].join();
       std::erase_if(running, [index](const Running& entry) { return entry.index == index; });
       CaseResult& result = results[index];
       result.name = cases[index].name;
-      result.outcome = outcomes[index].error ? CaseOutcome::kFailed : CaseOutcome::kPassed;
+      result.outcome = CaseOutcome::kPassed;
       result.duration = outcomes[index].duration;
       if (outcomes[index].error) {
-        result.message = failure_message(outcomes[index].error);
+        std::tie(result.outcome, result.message) = judge(outcomes[index].error);
         outcomes[index].error = nullptr;
       }
       observer.case_finished(result);
@@ -138,6 +240,7 @@ std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const Run
       }
     }
   }
+  results.resize(next);
   return results;
 }
 

@@ -41,6 +41,12 @@ struct RunSettings {
   // With more than one thread, a case running longer than this is reported
   // to the observer once.
   std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
+  // Whether the run is being cut short: once it says so, no further case
+  // starts. Asked before each start; never when empty.
+  std::function<bool()> stop_starting = {};
+  // A case whose command has ended while something it started still holds
+  // the command's output open is reported once after this long.
+  std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
 };
 
 class RunObserver {
@@ -49,16 +55,22 @@ class RunObserver {
   virtual void case_started(std::string_view name) = 0;
   virtual void case_finished(const CaseResult& result) = 0;
   virtual void case_slow(std::string_view name) = 0;
+  // The case's command (program and arguments, quoted where needed) ended
+  // `waited` ago, but its output is still held open, so the case waits on.
+  virtual void case_output_held(std::string_view name, std::string_view command,
+                                std::chrono::nanoseconds waited) = 0;
 
  protected:
   ~RunObserver() = default;
 };
 
 // Starts the cases in the order given, each on its own thread, while fewer
-// than settings.threads run, and returns when every thread has been joined.
-// Whatever a case throws is caught on its thread and becomes its failure; no
-// case stops another, and none is ever stopped by the runner. Results come
-// back in the order of the cases.
+// than settings.threads run and until settings.stop_starting says otherwise,
+// and returns when every started thread has been joined. Whatever a case
+// throws is caught on its thread and becomes its failure, except
+// platform::Interrupted, which makes it interrupted; no case stops another,
+// and none is ever stopped by the runner. Results come back for the cases
+// that started, in the order of the cases.
 std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const RunSettings& settings,
                                   RunObserver& observer);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "platform/interrupt.h"
 
 namespace harness {
 namespace {
@@ -42,6 +43,11 @@ struct Recorder : RunObserver {
   void case_slow(std::string_view name) override {
     events.push_back({"slow", std::string(name)});
     if (on_slow) on_slow(name);
+  }
+  void case_output_held(std::string_view name, std::string_view command,
+                        std::chrono::nanoseconds waited) override {
+    events.push_back({"held", std::string(name) + ": " + std::string(command) + " after " +
+                                  std::to_string(waited.count()) + "ns"});
   }
   std::vector<std::string> names_of(const std::string& kind) const {
     std::vector<std::string> names;
@@ -240,6 +246,28 @@ TEST(RunCases, NoCasesIsAnEmptyRun) {
   Recorder recorder;
   EXPECT_TRUE(run_cases({}, {.threads = 4}, recorder).empty());
   EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(RunCases, ACaseCutShortIsInterruptedAndNoCaseStartsOnceTheRunStops) {
+  std::atomic<bool> stopped = false;
+  const std::vector<RunnableCase> cases = {
+      {"a", [] {}},
+      {"b",
+       [&] {
+         stopped = true;
+         throw platform::Interrupted();
+       }},
+      {"c", [] {}},
+  };
+  Recorder recorder;
+  const std::vector<CaseResult> results =
+      run_cases(cases, {.threads = 1, .stop_starting = [&] { return stopped.load(); }}, recorder);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].outcome, CaseOutcome::kPassed);
+  EXPECT_EQ(results[1].name, "b");
+  EXPECT_EQ(results[1].outcome, CaseOutcome::kInterrupted);
+  EXPECT_EQ(results[1].message, "");
+  EXPECT_EQ(recorder.names_of("started"), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

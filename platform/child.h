@@ -1,6 +1,7 @@
 // What each platform provides to run_process: starting a child on three new
-// pipes, reading its output, waiting for it. The portable part (environment,
-// lookup, readers) lives in process.cc.
+// pipes, reading its output, waiting for it, and cutting it short. The
+// portable part (environment, lookup, readers, the registry of running
+// children) lives in process.cc and running_children.cc.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/interrupt.h"
+
 namespace platform::detail {
 
 // The suite's read end of one of a child's output pipes. Holds a descriptor
@@ -18,24 +21,37 @@ namespace platform::detail {
 class ReadPipe {
  public:
   ReadPipe() = default;
-  explicit ReadPipe(std::intptr_t handle) : handle_(handle) {}
+  // Takes the handle, and makes what abandon() needs. Throws platform::Error.
+  explicit ReadPipe(std::intptr_t handle);
   ReadPipe(ReadPipe&& other) noexcept;
   ReadPipe& operator=(ReadPipe&& other) noexcept;
   ReadPipe(const ReadPipe&) = delete;
   ReadPipe& operator=(const ReadPipe&) = delete;
-  ~ReadPipe() { close(); }
+  ~ReadPipe();
 
   // Bytes read into `buffer`, 0 at the end of the stream, nothing on a read
-  // error. Blocks until some output arrives.
+  // error or once abandoned. Blocks until some output arrives or abandon().
   std::optional<std::size_t> read(std::span<char> buffer);
+  // Closes the handle; what abandon() uses stays until the pipe is dropped.
+  // Only on the thread that reads.
   void close() noexcept;
+  // Ends a read blocked on another thread, and every later one, as a read
+  // error would: for output held open by a process outside the run's reach.
+  // Safe from any thread while the pipe lives.
+  void abandon() noexcept;
 
  private:
   std::intptr_t handle_ = -1;
+  // Each platform's means for abandon(): on POSIX, the two ends of a pipe
+  // that read() polls beside the output.
+  std::intptr_t abandon_read_ = -1;
+  std::intptr_t abandon_write_ = -1;
 };
 
 // A started child, waited for on every way out so that none outlives the run
-// that started it.
+// that started it. It stays the child's until dropped, even after wait(), so
+// that an interruption can still reach the child's group (POSIX) or job
+// (Windows) while the run drains what the child's descendants hold open.
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -50,6 +66,14 @@ class ChildProcess {
   // when the platform reports none. Throws platform::Error.
   std::int32_t wait();
 
+  // Passes `why` on to the child and what it started (on POSIX the signal to
+  // its process group). Safe from any thread while the child is held, also
+  // during wait().
+  void interrupt(Interruption why) noexcept;
+  // Ends the child and what it started at once (on POSIX SIGKILL to its
+  // process group). Safe as interrupt() is.
+  void kill() noexcept;
+
  private:
   std::intptr_t id_ = -1;
 };
@@ -63,7 +87,9 @@ struct StartedChild {
 // Starts `program` (already looked up) with `argv`, whose first element is the
 // name the child sees as its own, and exactly the given NAME=VALUE entries as
 // its environment. The child's standard input is a pipe closed at once with
-// nothing written; it inherits nothing but its three pipe ends. Throws
+// nothing written; it inherits nothing but its three pipe ends. On POSIX it
+// leads a process group of its own, so that a signal reaches everything it
+// starts and what it sends its own group does not reach the suite. Throws
 // platform::Error.
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment);

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "platform/child.h"
 #include "platform/error.h"
+#include "platform/interruption_signal-posix.h"
 #include "platform/pipe-posix.h"
 
 namespace platform::detail {
@@ -22,9 +24,16 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
+// A spawn set-up call that fails would start the child other than it must
+// be (a failed close-from hands it every descriptor of the suite), so it is
+// a launch error like a failed spawn.
+void check_spawn_setup(int result) {
+  if (result != 0) throw Error::os(result);
+}
+
 class SpawnActions {
  public:
-  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+  SpawnActions() { check_spawn_setup(::posix_spawn_file_actions_init(&actions_)); }
   ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
   SpawnActions(const SpawnActions&) = delete;
   SpawnActions& operator=(const SpawnActions&) = delete;
@@ -36,7 +45,7 @@ class SpawnActions {
 
 class SpawnAttributes {
  public:
-  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+  SpawnAttributes() { check_spawn_setup(::posix_spawnattr_init(&attributes_)); }
   ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
@@ -46,29 +55,67 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-// Waits for the child, retrying on EINTR; returns the raw status.
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+// Waits for the child to end and leaves it unreaped, so that its id, and
+// with it its process group's, cannot go to another process while the run
+// may still signal the group.
+siginfo_t wait_without_reaping(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
     if (errno != EINTR) throw Error::os(errno);
   }
-  return status;
+  return info;
+}
+
+void reap(pid_t pid) noexcept {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
 
-ReadPipe::ReadPipe(ReadPipe&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+ReadPipe::ReadPipe(std::intptr_t handle) : handle_(handle) {
+  try {
+    Pipe abandon = make_pipe();
+    abandon_read_ = abandon.read.release();
+    abandon_write_ = abandon.write.release();
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+ReadPipe::ReadPipe(ReadPipe&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      abandon_read_(std::exchange(other.abandon_read_, -1)),
+      abandon_write_(std::exchange(other.abandon_write_, -1)) {}
 
 ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
   if (this != &other) {
-    close();
+    ReadPipe old(std::move(*this));
     handle_ = std::exchange(other.handle_, -1);
+    abandon_read_ = std::exchange(other.abandon_read_, -1);
+    abandon_write_ = std::exchange(other.abandon_write_, -1);
   }
   return *this;
 }
 
+ReadPipe::~ReadPipe() {
+  close();
+  if (abandon_read_ >= 0) ::close(static_cast<int>(abandon_read_));
+  if (abandon_write_ >= 0) ::close(static_cast<int>(abandon_write_));
+}
+
 std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
+  pollfd watched[2] = {{static_cast<int>(handle_), POLLIN, 0},
+                       {static_cast<int>(abandon_read_), POLLIN, 0}};
   while (true) {
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (watched[1].revents != 0) return std::nullopt;
+    if (watched[0].revents == 0) continue;
     const ssize_t n = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return std::nullopt;
@@ -77,6 +124,16 @@ std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
 
 void ReadPipe::close() noexcept {
   if (handle_ >= 0) ::close(static_cast<int>(std::exchange(handle_, -1)));
+}
+
+void ReadPipe::abandon() noexcept {
+  // One byte is never drained, so every later poll sees it too. Should the
+  // write fail, the pipe already holds one.
+  const char byte = 0;
+  if (abandon_write_ >= 0) {
+    while (::write(static_cast<int>(abandon_write_), &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept : id_(std::exchange(other.id_, -1)) {}
@@ -90,17 +147,20 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
-  if (id_ > 0) {
-    try {
-      wait_for(static_cast<pid_t>(id_));
-    } catch (...) {
-    }
-  }
+  if (id_ > 0) reap(static_cast<pid_t>(id_));
 }
 
 std::int32_t ChildProcess::wait() {
-  const int status = wait_for(static_cast<pid_t>(std::exchange(id_, -1)));
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const siginfo_t info = wait_without_reaping(static_cast<pid_t>(id_));
+  return info.si_code == CLD_EXITED ? info.si_status : -1;
+}
+
+void ChildProcess::interrupt(Interruption why) noexcept {
+  if (id_ > 0) ::killpg(static_cast<pid_t>(id_), signal_of(why));
+}
+
+void ChildProcess::kill() noexcept {
+  if (id_ > 0) ::killpg(static_cast<pid_t>(id_), SIGKILL);
 }
 
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
@@ -113,22 +173,37 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   // anything else a library may have opened without it, so a child holds
   // exactly its own three pipe ends even when other threads spawn at once.
   SpawnActions actions;
-  ::posix_spawn_file_actions_adddup2(actions.get(), input.read.get(), STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(actions.get(), output.write.get(), STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(actions.get(), errors.write.get(), STDERR_FILENO);
-  ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  check_spawn_setup(
+      ::posix_spawn_file_actions_adddup2(actions.get(), input.read.get(), STDIN_FILENO));
+  check_spawn_setup(
+      ::posix_spawn_file_actions_adddup2(actions.get(), output.write.get(), STDOUT_FILENO));
+  check_spawn_setup(
+      ::posix_spawn_file_actions_adddup2(actions.get(), errors.write.get(), STDERR_FILENO));
+  check_spawn_setup(::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1));
 
   // The child starts with no blocked signals and SIGPIPE at its default, not
-  // with whatever the suite's thread or its parent had set.
+  // with whatever the suite's thread or its parent had set (the suite blocks
+  // the interruption signals and ignores SIGPIPE while it watches). It leads
+  // a process group of its own: an interruption reaches it and everything
+  // it starts through the group, and a signal the tool sends its own group
+  // stays in it.
   SpawnAttributes attributes;
   sigset_t empty;
   sigemptyset(&empty);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  ::posix_spawnattr_setsigmask(attributes.get(), &empty);
-  ::posix_spawnattr_setsigdefault(attributes.get(), &defaults);
-  ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  check_spawn_setup(::posix_spawnattr_setsigmask(attributes.get(), &empty));
+  check_spawn_setup(::posix_spawnattr_setsigdefault(attributes.get(), &defaults));
+  check_spawn_setup(::posix_spawnattr_setpgroup(attributes.get(), 0));
+  check_spawn_setup(::posix_spawnattr_setflags(
+      attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
+
+  // The suite's ends are ready before the child starts, so that nothing can
+  // fail between its start and its being held.
+  StartedChild started;
+  started.output = ReadPipe(output.read.release());
+  started.errors = ReadPipe(errors.read.release());
 
   auto argv_texts = argv;
   auto environment_texts = environment;
@@ -145,8 +220,8 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   // is ever written to its standard input, so the suite's end closes at once,
   // before the readers start: a child waiting on its input can never hold up
   // a failed start of a reader.
-  return StartedChild{ChildProcess(pid), ReadPipe(output.read.release()),
-                      ReadPipe(errors.read.release())};
+  started.process = ChildProcess(pid);
+  return started;
 }
 
 }  // namespace platform::detail

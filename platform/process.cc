@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -8,6 +11,7 @@
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/program_lookup.h"
+#include "platform/running_children.h"
 
 namespace platform {
 namespace {
@@ -43,6 +47,48 @@ void drain(detail::ReadPipe& pipe, ByteBuffer& out) {
   }
 }
 
+// Counts the readers still running, so that the run can wait for them with
+// a time limit and say why it waits.
+class ReadersLeft {
+ public:
+  explicit ReadersLeft(int count) : count_(count) {}
+  void done() {
+    {
+      std::lock_guard lock(mutex_);
+      --count_;
+    }
+    changed_.notify_all();
+  }
+  // Whether all are done by `deadline`.
+  bool wait_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, deadline, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_;
+};
+
+// Once the child has ended, its output stays open only while something it
+// started holds it; the run keeps waiting, but after a while says so, since
+// nothing else would tell a person why the run does not end.
+void wait_for_readers(const ProcessSpec& spec, ReadersLeft& readers,
+                      detail::RegisteredChild& child) {
+  detail::RunRegistry& registry = detail::run_registry();
+  std::chrono::nanoseconds delay;
+  {
+    std::lock_guard lock(registry.mutex);
+    delay = registry.held_output_delay;
+  }
+  if (readers.wait_until(std::chrono::steady_clock::now() + delay)) return;
+  if (!child.cut_short()) {
+    std::lock_guard lock(registry.mutex);
+    if (registry.listener) registry.listener->output_held_open(spec, delay);
+  }
+}
+
 }  // namespace
 
 ProcessResult run_process(const ProcessSpec& spec) {
@@ -58,15 +104,23 @@ ProcessResult run_process(const ProcessSpec& spec) {
   argv.push_back(spec.program);
   argv.insert(argv.end(), spec.args.begin(), spec.args.end());
 
-  auto child = detail::start_child(program, argv, environment);
+  detail::RegisteredChild registered(program, argv, environment);
+  detail::StartedChild& child = registered.child();
 
   ProcessResult result;
   {
+    ReadersLeft readers(2);
     std::jthread stdout_reader;
     std::jthread stderr_reader;
     try {
-      stdout_reader = std::jthread([&] { drain(child.output, result.stdout_bytes); });
-      stderr_reader = std::jthread([&] { drain(child.errors, result.stderr_bytes); });
+      stdout_reader = std::jthread([&] {
+        drain(child.output, result.stdout_bytes);
+        readers.done();
+      });
+      stderr_reader = std::jthread([&] {
+        drain(child.errors, result.stderr_bytes);
+        readers.done();
+      });
     } catch (const std::system_error& error) {
       // A stream nobody will read is closed, so that the child meets a broken
       // pipe there instead of blocking, and can end and be waited for.
@@ -75,9 +129,25 @@ ProcessResult run_process(const ProcessSpec& spec) {
       throw Error::custom(ErrorKind::kOther,
                           std::string("cannot start an output reader: ") + error.what());
     }
-    result.exit_code = child.process.wait();
+    result.exit_code = registered.wait();
+    wait_for_readers(spec, readers, registered);
   }
+  if (registered.cut_short()) throw Interrupted();
   return result;
+}
+
+ListenToRuns::ListenToRuns(RunListener& listener, std::chrono::nanoseconds delay) {
+  detail::RunRegistry& registry = detail::run_registry();
+  std::lock_guard lock(registry.mutex);
+  registry.listener = &listener;
+  registry.held_output_delay = delay;
+}
+
+ListenToRuns::~ListenToRuns() {
+  detail::RunRegistry& registry = detail::run_registry();
+  std::lock_guard lock(registry.mutex);
+  registry.listener = nullptr;
+  registry.held_output_delay = std::chrono::seconds(5);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Runs a child process to its end with its output captured.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +31,33 @@ struct ProcessResult {
 // Starts the child with three fresh pipes on its 0, 1 and 2 and nothing else
 // open, closes its standard input at once, drains both output streams on
 // threads of their own and waits without a time limit. Throws platform::Error
-// when the child cannot be started or waited for. Safe to call from many
+// when the child cannot be started or waited for, and Interrupted when an
+// InterruptWatch cut the run short (interrupt.h). Safe to call from many
 // threads at once.
 ProcessResult run_process(const ProcessSpec& spec);
+
+// Hears of runs whose child has ended while something it started still holds
+// its standard output or error open, so that the run goes on waiting for it.
+class RunListener {
+ public:
+  // On the thread that called run_process, once per run, after the child has
+  // been gone for `waited`; the run keeps waiting.
+  virtual void output_held_open(const ProcessSpec& spec, std::chrono::nanoseconds waited) = 0;
+
+ protected:
+  ~RunListener() = default;
+};
+
+// While it lives, `listener` hears of every run in the process whose output
+// is still open `delay` after its child ended. One at a time; its
+// destruction waits for a call in progress.
+class ListenToRuns {
+ public:
+  explicit ListenToRuns(RunListener& listener,
+                        std::chrono::nanoseconds delay = std::chrono::seconds(5));
+  ~ListenToRuns();
+  ListenToRuns(const ListenToRuns&) = delete;
+  ListenToRuns& operator=(const ListenToRuns&) = delete;
+};
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/error.h"
@@ -102,6 +103,38 @@ TEST(RunProcess, DrainsLargeOutputOnBothStreamsWithoutBlocking) {
 
 TEST(RunProcess, OutputOfDescendantsIsReadUntilTheyCloseIt) {
   EXPECT_EQ(sh("(sleep 0.1; echo late) & echo early").stdout_bytes, "early\nlate\n");
+}
+
+TEST(RunProcess, ASignalTheChildSendsItsOwnGroupStaysInIt) {
+  // Without a group of its own, this would end the test process too.
+  EXPECT_EQ(sh("kill -TERM 0; sleep 1; exit 0").exit_code, -1);
+}
+
+class Listener final : public RunListener {
+ public:
+  void output_held_open(const ProcessSpec& spec, std::chrono::nanoseconds waited) override {
+    calls.push_back({spec.args.back(), waited, std::this_thread::get_id()});
+  }
+  struct Call {
+    std::string script;
+    std::chrono::nanoseconds waited;
+    std::thread::id thread;
+  };
+  std::vector<Call> calls;
+};
+
+TEST(RunProcess, OutputHeldOpenAfterTheChildEndedIsToldOnceAndStillWaitedFor) {
+  Listener listener;
+  const ListenToRuns listening(listener, std::chrono::milliseconds(50));
+  const std::string lingering = "(sleep 0.5; echo late) & echo early";
+  EXPECT_EQ(sh(lingering).stdout_bytes, "early\nlate\n");
+  // A child that is simply slow, and one whose output closes at its end.
+  EXPECT_EQ(sh("sleep 0.3; echo slow").stdout_bytes, "slow\n");
+  EXPECT_EQ(sh("echo quick").stdout_bytes, "quick\n");
+  ASSERT_EQ(listener.calls.size(), 1u);
+  EXPECT_EQ(listener.calls[0].script, lingering);
+  EXPECT_EQ(listener.calls[0].waited, std::chrono::milliseconds(50));
+  EXPECT_EQ(listener.calls[0].thread, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ class SuiteTest : public ::testing::Test {
   bool temp_dir_is_empty() const;
 
   const fs::path& root() const { return root_; }
+  // The copy of the suite this fixture runs.
+  const std::string& suite() const { return suite_; }
   // The suite's temporary directory (its TMPDIR), where homes are made.
   const fs::path& temp_dir() const { return tmpdir_->path(); }
   fs::path default_tool() const { return root() / "target/debug/kiv"; }

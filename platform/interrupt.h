@@ -1,0 +1,87 @@
+// Cutting a run short: what interrupts it, and the watch that, while it lives,
+// turns an interruption into an orderly end of every running child.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace platform {
+
+// Why the runs are cut short. The first three come from outside: on POSIX
+// SIGINT, SIGTERM and SIGHUP; on Windows Ctrl-C, Ctrl-Break and the console
+// closing (or the session ending). kOutputLost comes from within: the suite
+// can no longer write its report.
+enum class Interruption { kInterrupt, kTerminate, kHangUp, kOutputLost };
+
+// Thrown by run_process for a run that an interruption cut short, and for one
+// asked to start once the runs are being cut short. It is not a
+// platform::Error, so a case never takes it for a launch error.
+class Interrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the run was interrupted"; }
+};
+
+// How long the children of an interrupted run may take to end after the
+// interruption is passed on, before they are killed.
+inline constexpr std::chrono::seconds kGracePeriod{3};
+
+namespace detail {
+class OutsideInterruptions;
+}
+
+// While it lives, the interruptions from outside are taken from the process's
+// default handling and, like one from within (interrupt()), cut every run
+// short: no child starts any more, each running child gets the interruption
+// (on POSIX its whole process group gets the signal), and those still running
+// after `grace` are killed, with their output no longer waited for. A second
+// interruption during the grace period kills them at once. The runs then end
+// by throwing Interrupted.
+//
+// One at a time in a process. Make it before the process starts any thread:
+// on POSIX it blocks the signals in the calling thread, and only threads
+// started afterwards inherit that. SIGPIPE is ignored while it lives, so that
+// a closed reader of the report is an error to handle, not the suite's end.
+class InterruptWatch {
+ public:
+  explicit InterruptWatch(std::chrono::nanoseconds grace = kGracePeriod);
+  ~InterruptWatch();
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+  // Cuts the runs short from within, as an outside interruption would; a
+  // second call during the grace period kills the children at once. Safe
+  // from any thread.
+  void interrupt(Interruption why);
+  // Whether the runs are being cut short, for whatever reason.
+  bool interrupted() const;
+  // The first interruption that came from outside, if one did.
+  std::optional<Interruption> from_outside() const;
+
+  // Stops watching and, when an interruption came from outside, ends the
+  // process as that interruption would have ended it unwatched: on POSIX by
+  // the same signal with its default action. Returns when none came, or if
+  // the process outlives that.
+  void end_as_interrupted();
+
+ private:
+  void deliver(Interruption why);
+  void coordinate(std::stop_token stop);
+  void stop_watching();
+
+  std::chrono::nanoseconds grace_;
+  // Guarded by the lock of the registry of running children.
+  std::deque<Interruption> pending_;
+  bool interrupted_ = false;
+  std::optional<Interruption> from_outside_;
+  bool stopping_ = false;
+
+  // Made first and dropped first: it delivers to the coordinator.
+  std::unique_ptr<detail::OutsideInterruptions> outside_;
+  std::jthread coordinator_;
+};
+
+}  // namespace platform

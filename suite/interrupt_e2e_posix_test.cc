@@ -1,0 +1,217 @@
+// The built suite interrupted as a shell, a CI runner or a closed pipe does
+// it: what it reports, how it ends, and that it leaves no home and no
+// process of the run behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/file.h"
+#include "suite/e2e_fixture.h"
+
+extern char** environ;
+
+namespace suite::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+// Records the tool's process and its parent (bash, in the piped form), then
+// becomes a sleeper that ends by any of the signals.
+std::string sleeping_tool() {
+  return R"(printf '%s %s\n' $$ $PPID >> "$FIXTURE_PIDS"
+exec sleep 30
+)";
+}
+
+class InterruptTest : public SuiteTest {
+ protected:
+  fs::path pids_path() const { return scratch() / "pids"; }
+
+  // Starts the suite with its report going to files, as run_suite would
+  // run it but without waiting for it.
+  pid_t start(std::vector<std::string> args) { return start_program(suite(), std::move(args)); }
+
+  pid_t start_program(const std::string& program, std::vector<std::string> args) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const auto name = text.substr(0, text.find('='));
+      if (name != "KIV_BINARY" && name != "GOLDEN_KIV_TEST_THREADS" && name != "TMPDIR" &&
+          name != "FIXTURE_LOG" && name != "FIXTURE_PIDS") {
+        env.emplace_back(text);
+      }
+    }
+    env.push_back("TMPDIR=" + temp_dir().native());
+    env.push_back("FIXTURE_LOG=" + log_path().native());
+    env.push_back("FIXTURE_PIDS=" + pids_path().native());
+    args.insert(args.begin(), program);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (scratch() / "out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (scratch() / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> argv;
+    for (auto& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : env)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    EXPECT_EQ(spawned, 0);
+    return pid;
+  }
+
+  struct Ended {
+    int signal = 0;
+    int status = -1;
+    std::string out;
+  };
+
+  Ended finish(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Ended ended;
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    ended.out = platform::read_file(scratch() / "out");
+    return ended;
+  }
+
+  // The processes the tools recorded, once `count` tools have started.
+  std::vector<pid_t> await_pids(std::size_t count) const {
+    while (true) {
+      std::ifstream in(pids_path());
+      std::vector<pid_t> pids;
+      std::size_t lines = 0;
+      for (std::string line; std::getline(in, line); ++lines) {
+        std::istringstream words(line);
+        for (pid_t pid; words >> pid;)
+          pids.push_back(pid);
+      }
+      if (lines >= count) return pids;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  // Whether the process has ended; an orphan may linger as a zombie of
+  // whoever adopted it, which counts as ended.
+  static bool gone(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) return true;
+      if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+};
+
+TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A fresh root, temporary directory and scratch for each signal.
+    SetUp();
+    write_default_tool(sleeping_tool());
+    const pid_t suite = start({"--test-threads", "9"});
+    // The direct tools, golden_deliver's setup and the tool under bash.
+    const std::vector<pid_t> pids = await_pids(9);
+    ASSERT_EQ(::kill(suite, signal), 0);
+    const Ended ended = finish(suite);
+
+    EXPECT_EQ(ended.signal, signal) << ended.out;
+    for (const auto& name : kCaseNames)
+      EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
+    EXPECT_THAT(ended.out, HasSubstr("0 passed, 0 failed, 9 interrupted; 0 filtered out;"));
+    EXPECT_TRUE(temp_dir_is_empty()) << signal;
+    for (const pid_t pid : pids)
+      EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run, signal " << signal;
+  }
+}
+
+TEST_F(InterruptTest, AToolThatIgnoresTheSignalAndAnEscapedHolderDoNotKeepTheRunAlive) {
+  // The tool ignores the signal, so only the kill after the grace period
+  // ends it; what it started in a session of its own keeps its output open.
+  write_default_tool(R"(setsid sh -c 'printf "%s\n" $$ >> "$FIXTURE_PIDS"; exec sleep 60' &
+trap '' INT TERM HUP
+printf '%s\n' $$ >> "$FIXTURE_PIDS"
+exec sleep 30
+)");
+  const pid_t suite = start({"--exact", "golden_setup"});
+  const std::vector<pid_t> pids = await_pids(2);
+  ASSERT_EQ(::kill(suite, SIGTERM), 0);
+  const Ended ended = finish(suite);
+  EXPECT_EQ(ended.signal, SIGTERM);
+  EXPECT_TRUE(reported(ended.out, "golden_setup", "interrupted")) << ended.out;
+  EXPECT_TRUE(temp_dir_is_empty());
+  // The escaped one is out of the run's reach by design; the test ends it.
+  int alive = 0;
+  for (const pid_t pid : pids) {
+    if (!gone(pid)) {
+      ++alive;
+      ::kill(pid, SIGKILL);
+    }
+  }
+  EXPECT_EQ(alive, 1);
+}
+
+TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
+  write_default_tool("kill -TERM 0\nsleep 1\n");
+  const SuiteRun run = run_suite({"--exact", "golden_stop_all"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
+            "assertion `left == right` failed: exit code mismatch for stop_all\n"
+            "  left: -1\n right: 0");
+  EXPECT_THAT(run.out, HasSubstr("0 passed, 1 failed; 8 filtered out;"));
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
+TEST_F(InterruptTest, AReportNobodyReadsAnyMoreEndsTheRunWith101) {
+  // The setups sleep; the other cases end soon after head has gone, and the
+  // first line the suite then writes meets a closed pipe.
+  write_default_tool(R"(case "$1" in
+  setup) printf '%s %s\n' $$ $PPID >> "$FIXTURE_PIDS"; exec sleep 30 ;;
+  *) cat > /dev/null; sleep 1; exit 0 ;;
+esac
+)");
+  const pid_t shell = start_program(
+      "/bin/bash", {"-c", "\"$0\" --test-threads 9 | head -1; exit ${PIPESTATUS[0]}", suite()});
+  const std::vector<pid_t> pids = await_pids(2);
+  const Ended ended = finish(shell);
+  EXPECT_EQ(ended.status, 101);
+  EXPECT_EQ(ended.out, "running 9 cases\n");
+  EXPECT_THAT(platform::read_file(scratch() / "err"),
+              HasSubstr("error: could not write the report to standard output"));
+  EXPECT_TRUE(temp_dir_is_empty());
+  for (const pid_t pid : pids)
+    EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run";
+}
+
+}  // namespace
+}  // namespace suite::e2e
