@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,6 +8,7 @@
 #include "kiv/listeners.h"
 #include "kiv/output.h"
 #include "kiv/pending_file.h"
+#include "kiv/system.h"
 
 namespace kiv {
 namespace {
@@ -28,8 +27,8 @@ std::string record_name(const PendingFile& file) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%020lld-%ld-", static_cast<long long>(nanoseconds),
-                static_cast<long>(::getpid()));
+  std::snprintf(prefix, sizeof prefix, "%020lld-%lu-", static_cast<long long>(nanoseconds),
+                process_id());
   return prefix + file.unique_tag() + ".msg";
 }
 
@@ -40,7 +39,7 @@ int deliver(const Home& home, const std::string& target, const std::string& send
     say("NO_PERCH:" + target);
     return kExitFailure;
   }
-  const std::string message = read_all(STDIN_FILENO, "standard input");
+  const std::string message = read_standard_input();
 
   // The record is written in tmp/ and renamed into inbox/, which therefore
   // only ever holds complete records. Both may be missing if the state was

@@ -1,17 +1,29 @@
 #include "kiv/errors.h"
 
-#include <cstring>
+#include "kiv/system.h"
 
 namespace kiv {
+namespace {
 
-Failure system_failure(std::string_view action, const std::filesystem::path& path, int error) {
+Failure failure(std::string_view action, const std::filesystem::path& path,
+                const std::string& reason) {
   std::string message(action);
   message += " '";
-  message += path.string();
+  message += path_text(path);
   message += "': ";
-  // strerror is enough here: kiv runs on one thread.
-  message += std::strerror(error);
+  message += reason;
   return Failure(message);
+}
+
+}  // namespace
+
+Failure system_failure(std::string_view action, const std::filesystem::path& path, int error) {
+  return failure(action, path, error_text(error));
+}
+
+Failure system_failure(std::string_view action, const std::filesystem::path& path,
+                       const std::error_code& error) {
+  return failure(action, path, error.message());
 }
 
 }  // namespace kiv

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kiv {
 
@@ -37,8 +38,13 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A Failure for a system call that set `error` while doing `action` on `path`,
-// e.g. "cannot create directory '/x/y': Permission denied".
+// A Failure for a system call that failed with the platform's error code
+// `error` (errno, or a Win32 code) while doing `action` on `path`, e.g.
+// "cannot create directory '/x/y': Permission denied".
 Failure system_failure(std::string_view action, const std::filesystem::path& path, int error);
+
+// The same for an error the C++ library reports.
+Failure system_failure(std::string_view action, const std::filesystem::path& path,
+                       const std::error_code& error);
 
 }  // namespace kiv

@@ -10,7 +10,7 @@
 
 #include "kiv/test_support.h"
 
-namespace kiv::testing {
+namespace kiv::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,12 @@ class KivTest : public ::testing::Test {
   RunResult kiv(Args args, std::string input = "") { return kiv_in(home_, std::move(args), input); }
 
   RunResult kiv_in(const fs::path& home, Args args, std::string input = "") {
-    return run_kiv({std::move(args), home.string(), std::move(input), work_});
+    return run(call(std::move(args), home, std::move(input)));
+  }
+
+  // kiv with `args` in `home`, started in the work directory.
+  Invocation call(Args args, std::optional<fs::path> home, std::string input = "") const {
+    return {KIV_PATH, std::move(args), std::move(home), std::move(input), work_};
   }
 
   // Runs a step the test builds on, failing the test if it does not succeed.
@@ -112,7 +117,7 @@ TEST_F(KivTest, ConcurrentDeliveriesLoseNothing) {
     // Large enough that each write takes several system calls.
     const std::string message = sender + ":" + std::string(200'000, static_cast<char>('a' + i));
     expected.insert("From: " + sender + "\n" + message);
-    children.emplace_back(Invocation{{"deliver", "hub", sender}, home_.string(), message, work_});
+    children.emplace_back(call({"deliver", "hub", sender}, home_, message));
   }
   for (auto& child : children) {
     EXPECT_EQ(child.wait(), (RunResult{0, "", "SENT:hub\n"}));
@@ -223,7 +228,7 @@ TEST_F(KivTest, SessionResumeIgnoresRecordEntriesThatAreNotIds) {
   ok({"setup", "alpha"});
   ok({"stop", "--all"});
   // A record edited by hand to point outside the state directory.
-  std::ofstream(home_ / "kivery" / ".stopped-session") << "../escape\nalpha\n";
+  std::ofstream(home_ / "kivery" / ".stopped-session", std::ios::binary) << "../escape\nalpha\n";
 
   const RunResult result = kiv({"session-resume"});
   EXPECT_EQ(result.exit_code, 0);
@@ -252,6 +257,25 @@ TEST_F(KivTest, CleanupSessionOnAbsentStateCreatesNothing) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(untouched());
+}
+
+// Paths reach kiv as bytes on POSIX and as UTF-16 on Windows; either way a
+// home whose name is not ASCII holds the state, and messages name it intact.
+TEST_F(KivTest, HomeOutsideAsciiIsUsedAndNamedIntact) {
+  const std::string name = "h\xc3\xa9me \xe5\xae\xb6 \xf0\x9f\x8f\xa0";
+  const fs::path home = sandbox_.path() / utf8_path(name);
+  EXPECT_EQ(kiv_in(home, {"setup", "alpha"}), (RunResult{0, "", "READY:alpha\n"}));
+  EXPECT_TRUE(fs::is_regular_file(home / "kivery" / "alpha" / "ready"));
+  EXPECT_EQ(kiv_in(home, {"list"}), (RunResult{0, "alpha\n", ""}));
+
+  // A file where the state directory belongs: the error names the path.
+  const fs::path blocked = sandbox_.path() / utf8_path(name + " file");
+  std::ofstream(blocked).put('x');
+  const RunResult result = kiv_in(blocked, {"setup", "alpha"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("cannot create directory '" + path_utf8(blocked) + "'"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(KivTest, IdsOutsideTheAllowedSetAreRefused) {
@@ -289,10 +313,10 @@ TEST_F(KivTest, MissingHomeIsRefused) {
   const std::vector<Args> commands = {
       {"setup", "alpha"}, {"deliver", "alpha", "bob"}, {"stop", "alpha"},  {"stop", "--all"},
       {"list"},           {"list", "--all"},           {"session-resume"}, {"cleanup-session"}};
-  for (const auto& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (const auto& home : {std::optional<fs::path>(), std::optional<fs::path>("")}) {
     for (const auto& args : commands) {
       SCOPED_TRACE(::testing::PrintToString(args) + (home ? " QEL_HOME empty" : " QEL_HOME unset"));
-      const RunResult result = run_kiv({args, home, "message", work_});
+      const RunResult result = run(call(args, home, "message"));
       EXPECT_EQ(result.exit_code, 2);
       EXPECT_EQ(result.out, "");
       EXPECT_NE(result.err.find("QEL_HOME"), std::string::npos) << result.err;
@@ -398,4 +422,4 @@ TEST(KivGolden, EveryGoldenFileHasACase) {
 }
 
 }  // namespace
-}  // namespace kiv::testing
+}  // namespace kiv::test_support

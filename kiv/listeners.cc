@@ -6,6 +6,7 @@
 #include "kiv/errors.h"
 #include "kiv/file_ops.h"
 #include "kiv/id.h"
+#include "kiv/system.h"
 
 namespace kiv {
 
@@ -20,11 +21,11 @@ std::vector<Listener> find_listeners(const Home& home) {
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     // Anything that is not a listener (a temporary file, the session record)
     // is skipped rather than reported: it is kiv's own bookkeeping.
-    const std::string name = entries->path().filename().string();
+    const std::string name = path_text(entries->path().filename());
     if (!is_valid_id(name) || !directory_exists(entries->path())) continue;
     listeners.push_back({name, listener_online(home, name)});
   }
-  if (error) throw system_failure("cannot read directory", home.kivery(), error.value());
+  if (error) throw system_failure("cannot read directory", home.kivery(), error);
 
   std::sort(listeners.begin(), listeners.end(),
             [](const Listener& a, const Listener& b) { return a.id < b.id; });

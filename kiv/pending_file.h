@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kiv/unique_fd.h"
+#include "kiv/file_handle.h"
 
 namespace kiv {
 
@@ -24,7 +24,7 @@ class PendingFile {
 
   // The random part of the temporary name: unique among the files in the
   // directory for as long as this one exists.
-  std::string unique_tag() const;
+  const std::string& unique_tag() const { return tag_; }
 
   // Flushes the data to disk and renames the file to `destination`,
   // replacing any file there.
@@ -32,7 +32,8 @@ class PendingFile {
 
  private:
   std::filesystem::path path_;
-  UniqueFd fd_;
+  std::string tag_;
+  FileHandle file_;
   bool committed_ = false;
 };
 

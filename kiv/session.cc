@@ -42,7 +42,7 @@ int cleanup_session(const Home& home) {
     if (listener.online) continue;
     std::error_code error;
     std::filesystem::remove_all(home.listener(listener.id), error);
-    if (error) throw system_failure("cannot remove", home.listener(listener.id), error.value());
+    if (error) throw system_failure("cannot remove", home.listener(listener.id), error);
     say("REMOVED:" + listener.id);
     removed_any = true;
   }

@@ -1,13 +1,7 @@
 #include "kiv/session_record.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-
-#include "kiv/errors.h"
 #include "kiv/file_ops.h"
 #include "kiv/pending_file.h"
-#include "kiv/unique_fd.h"
 
 namespace kiv {
 
@@ -21,13 +15,9 @@ void save_stopped_session(const Home& home, const std::vector<std::string>& ids)
 }
 
 std::optional<std::vector<std::string>> load_stopped_session(const Home& home) {
-  const auto path = home.stopped_session();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY));
-  if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw system_failure("cannot open", path, errno);
-  }
-  const std::string content = read_all(fd.get(), path.string());
+  const auto read = read_file_if_present(home.stopped_session());
+  if (!read) return std::nullopt;
+  const std::string& content = *read;
 
   std::vector<std::string> ids;
   std::size_t start = 0;

@@ -1,5 +1,3 @@
-#include "kiv/file_ops.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +5,13 @@
 #include <cerrno>
 
 #include "kiv/errors.h"
-#include "kiv/unique_fd.h"
+#include "kiv/file_handle.h"
+#include "kiv/file_ops.h"
 
 namespace kiv {
+namespace {
 
-std::string read_all(int fd, std::string_view what) {
+std::string read_all(int fd, const std::filesystem::path& what) {
   std::string data;
   char buffer[64 * 1024];
   for (;;) {
@@ -21,20 +21,24 @@ std::string read_all(int fd, std::string_view what) {
     } else if (n == 0) {
       return data;
     } else if (errno != EINTR) {
-      throw system_failure("cannot read", std::string(what), errno);
+      throw system_failure("cannot read", what, errno);
     }
   }
 }
 
-void write_all(int fd, std::string_view data, const std::filesystem::path& path) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n >= 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-    } else if (errno != EINTR) {
-      throw system_failure("cannot write", path, errno);
-    }
+}  // namespace
+
+std::string read_standard_input() {
+  return read_all(STDIN_FILENO, "standard input");
+}
+
+std::optional<std::string> read_file_if_present(const std::filesystem::path& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw system_failure("cannot open", path, errno);
   }
+  return read_all(static_cast<int>(file.get()), path);
 }
 
 void ensure_directory(const std::filesystem::path& path) {
@@ -64,16 +68,6 @@ bool remove_file_if_present(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;
   throw system_failure("cannot remove", path, errno);
-}
-
-void sync_directory(const std::filesystem::path& dir) {
-  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) throw system_failure("cannot open directory", dir, errno);
-  // Some file systems cannot sync a directory (EINVAL); the rename has
-  // still happened, so that is not worth failing over.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) {
-    throw system_failure("cannot sync directory", dir, errno);
-  }
 }
 
 }  // namespace kiv
