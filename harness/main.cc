@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/driver.h"
+#include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/terminal.h"
 
@@ -17,15 +18,17 @@ int main(std::span<const Case> cases, int argc, char** argv) {
   for (const Case& c : cases)
     runnable.push_back({c.name, c.run});
 
+  const std::vector<std::string> arguments = platform::command_line_arguments(argc, argv);
   std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i)
-    args.emplace_back(argv[i]);
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    args.emplace_back(arguments[i]);
+  const platform::ConsoleOutput console;
 
   Context context{
       .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
       .hardware_threads = std::thread::hardware_concurrency(),
       // NO_COLOR disables colour whatever its value, even an empty one.
-      .colour = platform::stdout_is_terminal() && !platform::get_env("NO_COLOR").has_value(),
+      .colour = console.colour() && !platform::get_env("NO_COLOR").has_value(),
       .out = std::cout,
       .err = std::cerr,
   };

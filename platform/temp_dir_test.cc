@@ -56,7 +56,10 @@ TEST(TempDir, OtherErrorsEndTheAttemptsAtOnceAndNameThePath) {
   } catch (const Error& error) {
     EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
     EXPECT_EQ(error.path(), parent.path() / "missing/.tmpabcdef");
-    EXPECT_NE(error.diagnostic().find("Os { code: 2, kind: NotFound"), std::string::npos);
+    ASSERT_TRUE(error.os_code().has_value());
+    EXPECT_NE(error.diagnostic().find("Os { code: " + std::to_string(*error.os_code()) +
+                                      ", kind: NotFound"),
+              std::string::npos);
   }
   EXPECT_EQ(draws, 1);
 }

@@ -8,4 +8,8 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+ConsoleOutput::ConsoleOutput() : colour_(stdout_is_terminal()) {}
+
+ConsoleOutput::~ConsoleOutput() = default;
+
 }  // namespace platform

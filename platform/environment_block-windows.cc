@@ -1,0 +1,45 @@
+#include "platform/environment_block-windows.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/wide-windows.h"
+
+namespace platform {
+namespace {
+
+// The name of a NAME=VALUE entry; see env_entry_name, whose rule this repeats
+// for wide text.
+std::wstring_view name_of(std::wstring_view entry) {
+  return entry.substr(0, entry.find(L'=', 1));
+}
+
+bool name_before(const std::wstring& a, const std::wstring& b) {
+  const std::wstring_view name_a = name_of(a);
+  const std::wstring_view name_b = name_of(b);
+  return ::CompareStringOrdinal(name_a.data(), static_cast<int>(name_a.size()), name_b.data(),
+                                static_cast<int>(name_b.size()), TRUE) == CSTR_LESS_THAN;
+}
+
+}  // namespace
+
+std::wstring environment_block(const std::vector<std::string>& entries) {
+  std::vector<std::wstring> wide;
+  wide.reserve(entries.size());
+  for (const auto& entry : entries)
+    wide.push_back(wtf8_to_wide(entry));
+  std::stable_sort(wide.begin(), wide.end(), name_before);
+  std::wstring block;
+  for (const auto& entry : wide) {
+    block += entry;
+    block += L'\0';
+  }
+  // An empty block still needs its two zeros.
+  if (block.empty()) block += L'\0';
+  block += L'\0';
+  return block;
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/command_line-windows.h"
+#include "platform/environment_block-windows.h"
+#include "platform/error.h"
+#include "platform/probe_path-windows.h"
+#include "platform/scoped_env.h"
+#include "platform/unique_handle-windows.h"
+
+namespace platform {
+namespace {
+
+ProcessResult probe(std::vector<std::string> args, EnvOverrides env = {}) {
+  return run_process({test::child_probe_path(), std::move(args), std::move(env)});
+}
+
+// The zero-ended texts the probe writes.
+std::vector<std::string> split_zeros(std::string_view bytes) {
+  std::vector<std::string> parts;
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\0');
+    parts.emplace_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return parts;
+}
+
+TEST(CommandLine, QuotesOnlyWhatTheParserWouldSplitOrUndo) {
+  const std::pair<std::vector<std::string>, std::wstring_view> rows[] = {
+      {{"prog", "plain", "a\\b"}, L"prog plain a\\b"},
+      {{"C:\\with space\\p.exe", "x"}, L"\"C:\\with space\\p.exe\" x"},
+      {{"prog", ""}, L"prog \"\""},
+      {{"prog", "a b", "\tt"}, L"prog \"a b\" \"\tt\""},
+      {{"prog", "say \"hi\""}, L"prog \"say \\\"hi\\\"\""},
+      {{"prog", "end\\", "end\\\\ x"}, L"prog end\\ \"end\\\\ x\""},
+      {{"prog", "a\\\"b", "tail \\"}, L"prog \"a\\\\\\\"b\" \"tail \\\\\""},
+  };
+  for (const auto& [argv, line] : rows)
+    EXPECT_EQ(build_command_line(argv), line) << argv[1];
+  EXPECT_THROW(build_command_line({"bad\"name"}), Error);
+}
+
+TEST(EnvironmentBlock, IsSortedByNameIgnoringCaseAndEndsInTwoZeros) {
+  EXPECT_EQ(environment_block({}), std::wstring(2, L'\0'));
+  const std::vector<std::string> entries = {"b=1", "PATH=x", "=C:=C:\\", "a=2",
+                                            "_=3", "Path=y", "A_B=4",    "AB=5"};
+  // Upper case: '_' (0x5F) sorts after the letters, '=' before them.
+  EXPECT_EQ(environment_block(entries),
+            std::wstring(L"=C:=C:\\\0a=2\0AB=5\0A_B=4\0b=1\0PATH=x\0Path=y\0_=3\0\0", 46));
+}
+
+TEST(RunProcess, ArgumentsRoundTripThroughTheChildsParser) {
+  const std::vector<std::string> args = {
+      "argv",
+      "plain",
+      "",
+      "two words",
+      "tab\there",
+      "new\nline",
+      "\"",
+      "\"quoted\"",
+      "a\\b",
+      "trailing\\",
+      "trailing two\\\\",
+      "\\\"",
+      "\\\\\"x\\\\",
+      "\\\\server\\share\\",
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "' single ' quotes",
+      "  ",
+      "%PATH% ^& | < >",
+  };
+  const auto result = probe(args);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(split_zeros(result.stdout_bytes),
+            std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+TEST(RunProcess, ExitStatusIsReadAsSigned32Bits) {
+  const std::pair<std::string, std::int32_t> rows[] = {
+      {"0", 0}, {"7", 7}, {"7FFFFFFF", INT32_MAX}, {"80000000", INT32_MIN}, {"FFFFFFFF", -1},
+  };
+  for (const auto& [status, code] : rows)
+    EXPECT_EQ(probe({"exit", status}).exit_code, code) << status;
+}
+
+TEST(RunProcess, ChildEnvironmentIsASortedBlockWithOverridesReplacingAnySpelling) {
+  const ScopedEnv inherited("Golden_Kiv_Mixed", "old");
+  const ScopedEnv kept("GOLDEN_KIV_KEPT", "k\xC3\xA9");
+  const auto result =
+      probe({"env"}, {{"GOLDEN_KIV_MIXED", "new"}, {"golden_kiv_added", "v=\xE2\x82\xAC"}});
+  ASSERT_EQ(result.exit_code, 0);
+  const auto entries = split_zeros(result.stdout_bytes);
+  std::vector<std::string> ours;
+  for (const auto& entry : entries) {
+    const std::string prefix = entry.substr(0, 11);
+    if (same_env_name(prefix, "GOLDEN_KIV_")) ours.push_back(entry);
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"golden_kiv_added=v=\xE2\x82\xAC",
+                                            "GOLDEN_KIV_KEPT=k\xC3\xA9", "GOLDEN_KIV_MIXED=new"}));
+  EXPECT_EQ(get_env("Golden_Kiv_Mixed"), "old");
+}
+
+TEST(RunProcess, ChildrenStartedAtOnceHoldOnlyTheirOwnThreePipes) {
+  // An inheritable pipe, as a careless library might leave one.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read, &write, &inheritable, 0));
+  const UniqueHandle careless_read(read);
+  const UniqueHandle careless_write(write);
+
+  constexpr int kThreads = 8;
+  std::vector<std::string> counts(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&counts, i] { counts[i] = probe({"pipes"}).stdout_bytes.str(); });
+  }
+  for (const auto& count : counts)
+    EXPECT_EQ(count, "3");
+}
+
+TEST(RunProcess, AQuickChildsOutputEndsWhenItExitsNotWhenASlowOneStartedWithItDoes) {
+  // The slow child runs until the quick child's run is over. Had it inherited
+  // the quick child's pipe ends, that run could not end before the slow
+  // child gave up waiting, which it reports with status 3.
+  const std::wstring name = L"Local\\golden_kiv_probe_" + std::to_wstring(::GetCurrentProcessId());
+  const UniqueHandle quick_done(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  ASSERT_TRUE(quick_done);
+  std::string event_name(name.begin(), name.end());
+
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(::ResetEvent(quick_done.get()));
+    std::mutex lock;
+    std::condition_variable go;
+    int ready = 0;
+    const auto start_together = [&] {
+      std::unique_lock<std::mutex> guard(lock);
+      ++ready;
+      go.notify_all();
+      go.wait(guard, [&] { return ready == 2; });
+    };
+    ProcessResult quick;
+    ProcessResult slow;
+    {
+      std::jthread slow_thread([&] {
+        start_together();
+        slow = probe({"wait-event", event_name});
+      });
+      std::jthread quick_thread([&] {
+        start_together();
+        quick = probe({"say", "quick"});
+        ::SetEvent(quick_done.get());
+      });
+    }
+    EXPECT_EQ(quick.stdout_bytes, "quick");
+    ASSERT_EQ(slow.exit_code, 0) << "the quick run ended only when the slow child did";
+  }
+}
+
+TEST(RunProcess, LaunchErrorsCarryTheSystemsCode) {
+  try {
+    run_process({"C:\\no\\such\\dir\\tool.exe", {}, {}});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
+    ASSERT_TRUE(error.os_code().has_value());
+    EXPECT_TRUE(*error.os_code() == ERROR_PATH_NOT_FOUND ||
+                *error.os_code() == ERROR_FILE_NOT_FOUND)
+        << *error.os_code();
+  }
+  try {
+    run_process({"no-such-program-anywhere", {}, {}});
+    FAIL();
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
+    EXPECT_EQ(error.message(), "program not found");
+  }
+}
+
+TEST(RunProcess, BareNamesFindTheSystemsOwnPrograms) {
+  // cmd.exe lives in the system directory, searched even with no PATH at all.
+  const auto result = run_process({"cmd", {"/c", "exit 5"}, {{"PATH", ""}}});
+  EXPECT_EQ(result.exit_code, 5);
+}
+
+}  // namespace
+}  // namespace platform

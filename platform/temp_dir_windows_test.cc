@@ -1,0 +1,156 @@
+#include "platform/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/temp_name.h"
+#include "platform/unique_handle-windows.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes `link`, an empty directory, a junction to `target`. The layout is
+// the mount-point form of REPARSE_DATA_BUFFER, which user-mode headers do
+// not declare.
+bool make_junction(const fs::path& link, const fs::path& target) {
+  if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
+  const std::wstring substitute = L"\\??\\" + target.native();
+  const std::wstring print = target.native();
+  const auto path_bytes = (substitute.size() + 1 + print.size() + 1) * sizeof(wchar_t);
+  struct Header {
+    DWORD tag;
+    WORD data_length;
+    WORD reserved;
+    WORD substitute_offset;
+    WORD substitute_length;
+    WORD print_offset;
+    WORD print_length;
+  };
+  std::vector<unsigned char> buffer(sizeof(Header) + path_bytes);
+  const Header header{IO_REPARSE_TAG_MOUNT_POINT,
+                      static_cast<WORD>(8 + path_bytes),
+                      0,
+                      0,
+                      static_cast<WORD>(substitute.size() * sizeof(wchar_t)),
+                      static_cast<WORD>((substitute.size() + 1) * sizeof(wchar_t)),
+                      static_cast<WORD>(print.size() * sizeof(wchar_t))};
+  std::memcpy(buffer.data(), &header, sizeof header);
+  std::memcpy(buffer.data() + sizeof header, substitute.c_str(),
+              (substitute.size() + 1) * sizeof(wchar_t));
+  std::memcpy(buffer.data() + sizeof header + (substitute.size() + 1) * sizeof(wchar_t),
+              print.c_str(), (print.size() + 1) * sizeof(wchar_t));
+  const UniqueHandle dir(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr));
+  if (!dir) return false;
+  DWORD returned = 0;
+  return ::DeviceIoControl(dir.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
+}
+
+bool make_symlink(const fs::path& link, const fs::path& target, bool directory) {
+  const DWORD flags =
+      (directory ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  return ::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) != 0;
+}
+
+void make_read_only(const fs::path& path) {
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+TEST(TempDir, IsADirectoryNamedDotTmpAndSixAlphanumericsInTheTempPath) {
+  const fs::path temp = system_temp_directory();
+  EXPECT_TRUE(temp.is_absolute()) << temp;
+  EXPECT_NE(temp.native().back(), L'\\') << temp;
+  fs::path where;
+  {
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    EXPECT_EQ(where.parent_path(), temp);
+    EXPECT_TRUE(is_temp_dir_name(where.filename().string())) << where;
+    const DWORD attributes = ::GetFileAttributesW(where.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  }
+  EXPECT_FALSE(platform::exists(where));
+}
+
+TEST(TempDir, DropRemovesReadOnlyFilesAndDirectories) {
+  fs::path where;
+  {
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    platform::create_directories(where / "a\\b\\c");
+    platform::write_file(where / "a\\b\\c\\file", "x");
+    platform::write_file(where / "a\\read-only", "y");
+    make_read_only(where / "a\\read-only");
+    platform::create_directories(where / "locked\\inner");
+    platform::write_file(where / "locked\\inner\\file", "z");
+    make_read_only(where / "locked\\inner\\file");
+    make_read_only(where / "locked\\inner");
+    make_read_only(where / "locked");
+  }
+  EXPECT_FALSE(platform::exists(where));
+}
+
+// Junctions and symbolic links, where the system can make them (wine 8
+// cannot: it refuses reparse points and only pretends to make links).
+class TempDirLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::write_file(outside_.path() / "keep", "precious");
+    make_read_only(outside_.path() / "keep");
+    if (!make_junction(probe_.path() / "j", outside_.path()) || !is_link(probe_.path() / "j")) {
+      GTEST_SKIP() << "junctions cannot be made here";
+    }
+  }
+
+  static bool is_link(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+
+  void expect_outside_intact() {
+    EXPECT_EQ(platform::read_file(outside_.path() / "keep"), "precious");
+  }
+
+  TempDir outside_ = TempDir::create();
+  TempDir probe_ = TempDir::create();
+};
+
+TEST_F(TempDirLinks, DropRemovesJunctionsAndSymbolicLinksAsLinks) {
+  fs::path where;
+  {
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    platform::create_directories(where / "a");
+    ASSERT_TRUE(make_junction(where / "a\\junction", outside_.path()));
+    ASSERT_TRUE(platform::exists(where / "a\\junction\\keep"));
+    if (make_symlink(where / "a\\dir-link", outside_.path(), true)) {
+      EXPECT_TRUE(is_link(where / "a\\dir-link"));
+    }
+    if (make_symlink(where / "file-link", outside_.path() / "keep", false)) {
+      EXPECT_TRUE(is_link(where / "file-link"));
+    }
+  }
+  EXPECT_FALSE(platform::exists(where));
+  expect_outside_intact();
+}
+
+TEST_F(TempDirLinks, ARootThatIsALinkGoesAsALink) {
+  const fs::path link = probe_.path() / "j";
+  remove_tree(link);
+  EXPECT_EQ(::GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+  expect_outside_intact();
+}
+
+}  // namespace
+}  // namespace platform
