@@ -34,7 +34,10 @@ void WindowsSuiteTest::SetUp() {
   platform::create_directories(log_dir());
   fs::remove_all(root());
   platform::create_directories(golden_dir());
-  fs::copy(from_build(SOURCE_ROOT) / "tests" / "golden" / "kiv", golden_dir());
+  // File by file: MinGW's std::filesystem::copy refuses an existing target
+  // directory.
+  for (const auto& golden : fs::directory_iterator(from_build(SOURCE_ROOT) / "tests/golden/kiv"))
+    fs::copy_file(golden.path(), golden_dir() / golden.path().filename());
   install_fixture_tool(default_tool());
 }
 

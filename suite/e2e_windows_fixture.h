@@ -1,8 +1,7 @@
 // Test-only, Windows: runs a built copy of the suite as a user would, under
 // wine, against copies of the fixture kiv and a fixture project root, with a
 // temporary directory of its own (TMP and TEMP, which GetTempPathW honours).
-// The bash stand-in is on the PATH of the suite it starts, never on the
-// test's own.
+// The bash stand-in's directory goes in front of the PATH the suite gets.
 #pragma once
 
 #include <gtest/gtest.h>
