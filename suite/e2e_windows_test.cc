@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/path_text.h"
 #include "platform/temp_name.h"
 #include "suite/e2e_windows_fixture.h"
