@@ -1,6 +1,7 @@
 // A child for the Windows process tests. It reports what it was given on its
 // standard output, written with WriteFile so that nothing is translated:
 //   child_probe argv ARGS...      each argument as WTF-8, each ended by a zero
+//   child_probe arguments ARGS... the same, as command_line_arguments reads them
 //   child_probe env               each environment entry, each ended by a zero
 //   child_probe pipes             how many inherited handles are pipes
 //   child_probe exit HEX          exits with that 32-bit status
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/arguments.h"
 #include "platform/wide-windows.h"
 
 namespace {
@@ -52,6 +54,16 @@ int wmain(int argc, wchar_t** argv) {
     std::string out;
     for (int i = 2; i < argc; ++i) {
       out += platform::wide_to_wtf8(argv[i]);
+      out += '\0';
+    }
+    write_out(out);
+    return 0;
+  }
+  if (mode == L"arguments") {
+    std::string out;
+    const auto arguments = platform::command_line_arguments(0, nullptr);
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+      out += arguments[i];
       out += '\0';
     }
     write_out(out);

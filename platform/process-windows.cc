@@ -54,7 +54,9 @@ class HandleList {
  public:
   explicit HandleList(HANDLE* handles, std::size_t count) {
     SIZE_T size = 0;
+    // The first call only reports the size, failing as it does so.
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    if (size == 0) throw last_error();
     storage_ = std::make_unique<unsigned char[]>(size);
     list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
     if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) throw last_error();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -62,7 +63,9 @@ TEST(EnvironmentBlock, IsSortedByNameIgnoringCaseAndEndsInTwoZeros) {
 }
 
 TEST(RunProcess, ArgumentsRoundTripThroughTheChildsParser) {
-  const std::vector<std::string> args = {
+  // The C runtime's parse (wmain's argv), then the suite's own reading of
+  // its command line.
+  std::vector<std::string> args = {
       "argv",
       "plain",
       "",
@@ -82,10 +85,14 @@ TEST(RunProcess, ArgumentsRoundTripThroughTheChildsParser) {
       "  ",
       "%PATH% ^& | < >",
   };
-  const auto result = probe(args);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(split_zeros(result.stdout_bytes),
-            std::vector<std::string>(args.begin() + 1, args.end()));
+  for (const char* mode : {"argv", "arguments"}) {
+    args[0] = mode;
+    const auto result = probe(args);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(split_zeros(result.stdout_bytes),
+              std::vector<std::string>(args.begin() + 1, args.end()))
+        << mode;
+  }
 }
 
 TEST(RunProcess, ExitStatusIsReadAsSigned32Bits) {
@@ -189,6 +196,14 @@ TEST(RunProcess, LaunchErrorsCarryTheSystemsCode) {
     EXPECT_EQ(error.kind(), ErrorKind::kNotFound);
     EXPECT_EQ(error.message(), "program not found");
   }
+}
+
+TEST(RunProcess, AProgramPathWithForwardSlashesOrWithoutExeRuns) {
+  std::string slashed = test::child_probe_path();
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  EXPECT_EQ(run_process({slashed, {"say", "fwd"}, {}}).stdout_bytes, "fwd");
+  const std::string bare = slashed.substr(0, slashed.size() - 4);
+  EXPECT_EQ(run_process({bare, {"say", "no exe"}, {}}).stdout_bytes, "no exe");
 }
 
 TEST(RunProcess, BareNamesFindTheSystemsOwnPrograms) {

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "harness/case.h"
+#include "platform/error.h"
 #include "platform/file.h"
+#include "platform/path_text.h"
 
 namespace support {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What reading a missing file reports. Error 2 is "file not found" on POSIX
+// and on Windows alike; the words are the system's, checked per platform in
+// the golden_*_test.cc files.
+std::string not_found_description() {
+  return platform::os_error_message(2) + " (os error 2)";
+}
 
 TEST(ParseI32, AcceptsOneSignThenAsciiDigitsWithinRange) {
   const std::pair<std::string_view, std::int32_t> rows[] = {
@@ -97,9 +106,8 @@ TEST_F(GoldenFiles, ExitCodeIsTrimmedOfUnicodeWhiteSpace) {
 }
 
 TEST_F(GoldenFiles, UnreadableExitCodeFilesNameTheFullPath) {
-  const std::string path = (golden_dir() / "k.exitcode").string();
-  EXPECT_EQ(exit_code_failure("k"),
-            "Failed to read " + path + ": No such file or directory (os error 2)");
+  const std::string path = platform::path_display(golden_dir() / "k.exitcode");
+  EXPECT_EQ(exit_code_failure("k"), "Failed to read " + path + ": " + not_found_description());
   write("k.exitcode", "0\xFF\n");
   EXPECT_EQ(exit_code_failure("k"),
             "Failed to read " + path + ": stream did not contain valid UTF-8");
@@ -133,8 +141,9 @@ TEST_F(GoldenFiles, StdoutIsReadByteForByte) {
     expected_stdout("missing");
     FAIL();
   } catch (const harness::CaseFailure& failure) {
-    EXPECT_EQ(failure.message(), "Failed to read " + (golden_dir() / "missing.stdout").string() +
-                                     ": No such file or directory (os error 2)");
+    EXPECT_EQ(failure.message(), "Failed to read " +
+                                     platform::path_display(golden_dir() / "missing.stdout") +
+                                     ": " + not_found_description());
   }
 }
 

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/scoped_env.h"
+#include "support/isolated_home.h"
+#include "support/project_root.h"
+#include "support/tool_command.h"
+#include "support/tool_path.h"
+
+namespace support {
+namespace {
+
+using platform::ScopedEnv;
+namespace fs = std::filesystem;
+
+std::string value_of(const ToolCommand& command, std::string_view name) {
+  for (const auto& [key, value] : command.env_overrides) {
+    if (key == name) return value;
+  }
+  ADD_FAILURE() << name << " not set";
+  return {};
+}
+
+TEST(ToolPath, DefaultIsTheStandInUnderTheProjectRoot) {
+  EXPECT_EQ(project_root(), fs::path(SUPPORT_TEST_ROOT));
+  EXPECT_EQ(default_tool_path(), fs::path(SUPPORT_TEST_ROOT "/target/debug/kiv"));
+}
+
+TEST(ToolPath, KivBinaryIsUsedAsGivenWhenValidUtf8) {
+  struct Row {
+    std::optional<std::string> value;
+    fs::path expected;
+  };
+  const Row rows[] = {
+      {std::nullopt, default_tool_path()},
+      {"", ""},
+      {"/other/kiv", "/other/kiv"},
+      {"bare-name", "bare-name"},
+      {"/caf\xC3\xA9/kiv", "/caf\xC3\xA9/kiv"},
+      {"/bad\xFF/kiv", default_tool_path()},
+  };
+  for (const auto& row : rows) {
+    const ScopedEnv env("KIV_BINARY", row.value);
+    EXPECT_EQ(effective_tool_path(), row.expected) << row.value.value_or("(unset)");
+  }
+}
+
+TEST(ToolPath, TextIsUtf8WithPosixNamesKept) {
+  EXPECT_EQ(tool_path_text("/a/b/kiv"), "/a/b/kiv");
+  EXPECT_EQ(tool_path_text("/a/\xFF/kiv"), "/a/\xEF\xBF\xBD/kiv");
+  // A backslash names a different file than a slash on POSIX, so it stays.
+  EXPECT_EQ(tool_path_text("/a\\b/kiv"), "/a\\b/kiv");
+}
+
+TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  const fs::path home = "/tmp/.tmpABCdef";
+  const ToolCommand command = tool_command(home);
+  EXPECT_EQ(command.program, "/elsewhere/kiv");
+  EXPECT_TRUE(command.args.empty());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"HOME", "/tmp/.tmpABCdef"},          {"USERPROFILE", "/tmp/.tmpABCdef"},
+      {"QEL_HOME", "/tmp/.tmpABCdef/.qel"}, {"KIV", "/elsewhere/kiv"},
+      {"LIVE", "/elsewhere/kiv live"},
+  };
+  EXPECT_EQ(command.env_overrides, expected);
+}
+
+TEST(ToolCommand, PipedFormRunsBashWithTheDefaultToolWhateverKivBinarySays) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  const ToolCommand command = piped_tool_command("/h", "echo 'msg' | {} deliver nosuchid fromid");
+  const std::string tool = default_tool_path().native();
+  EXPECT_EQ(command.program, "bash");
+  EXPECT_EQ(command.args,
+            (std::vector<std::string>{"-c", "echo 'msg' | " + tool + " deliver nosuchid fromid"}));
+  EXPECT_EQ(value_of(command, "KIV"), tool);
+  EXPECT_EQ(value_of(command, "LIVE"), tool + " live");
+  EXPECT_EQ(value_of(command, "QEL_HOME"), "/h/.qel");
+}
+
+TEST(IsolatedHome, HoldsOnlyThePrivateSettingsFileAndGoesWhenDropped) {
+  const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
+  fs::path where;
+  {
+    const IsolatedHome home = isolated_home();
+    where = home.path();
+    struct stat status {};
+    ASSERT_EQ(::stat(where.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(platform::read_file(where / ".claude/settings.json"),
+              settings_text(default_tool_path().native()));
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(where)) {
+      entries.push_back(fs::relative(entry.path(), where));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<fs::path>{".claude", ".claude/settings.json"}));
+    fs::create_directories(where / ".qel/kivery/x");
+  }
+  EXPECT_FALSE(fs::exists(where));
+}
+
+}  // namespace
+}  // namespace support
