@@ -1,11 +1,26 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <iostream>
 
 namespace platform {
+namespace {
+
+// A pipe or a file gets the bytes as written: the C runtime's text mode would
+// turn each "\n" into "\r\n", also inside a tool's standard error that a
+// failure message carries whole. A console keeps text mode. Should the call
+// fail, the stream stays in text mode, which changes nothing but line ends.
+void binary_unless_console(FILE* stream, DWORD handle) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(handle), &mode))
+    (void)::_setmode(::_fileno(stream), _O_BINARY);
+}
+
+}  // namespace
 
 bool stdout_is_terminal() {
   DWORD mode = 0;
@@ -13,6 +28,8 @@ bool stdout_is_terminal() {
 }
 
 ConsoleOutput::ConsoleOutput() {
+  binary_unless_console(stdout, STD_OUTPUT_HANDLE);
+  binary_unless_console(stderr, STD_ERROR_HANDLE);
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (!::GetConsoleMode(out, &mode)) return;

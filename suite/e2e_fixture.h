@@ -12,13 +12,11 @@
 
 #include "platform/process.h"
 #include "platform/temp_dir.h"
+#include "suite/e2e_report.h"
 
 namespace suite::e2e {
 
 namespace fs = std::filesystem;
-
-// The nine case names in registry order.
-extern const std::vector<std::string> kCaseNames;
 
 struct SuiteRun {
   int status = 0;
@@ -73,12 +71,5 @@ class SuiteTest : public ::testing::Test {
   std::optional<platform::TempDir> scratch_;
   std::optional<platform::TempDir> tmpdir_;
 };
-
-// The failure message the harness printed under a failed case's name, less
-// any line feed at its end; empty when the case did not fail.
-std::string failure_block(const std::string& report, const std::string& name);
-
-// Whether the report has the case's line with the outcome ("ok", "FAILED").
-bool reported(const std::string& report, const std::string& name, const std::string& outcome);
 
 }  // namespace suite::e2e
