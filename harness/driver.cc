@@ -1,5 +1,6 @@
 #include "harness/driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -134,11 +135,19 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
   }
 
   if (options.junit) {
+    std::vector<std::string_view> not_started;
+    for (const RunnableCase& runnable : selected) {
+      const bool ran = std::any_of(results.begin(), results.end(), [&](const CaseResult& result) {
+        return result.name == runnable.name;
+      });
+      if (!ran) not_started.push_back(runnable.name);
+    }
     std::string xml = junit_xml({.results = results,
                                  .started = started,
                                  .elapsed = elapsed,
                                  .hostname = context.hostname,
-                                 .shuffle_seed = seed});
+                                 .shuffle_seed = seed,
+                                 .not_started = not_started});
     try {
       if (!context.replace_file) throw std::runtime_error("no way to write files");
       context.replace_file(*options.junit, xml);

@@ -42,9 +42,12 @@ std::string junit_xml(const JunitRun& run) {
   std::string hostname = run.hostname.empty() ? "localhost" : std::string(run.hostname);
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
   xml += "  <testsuite" + attribute("name", "golden_kiv") + attribute("package", "golden_kiv") +
-         attribute("id", "0") + attribute("tests", std::to_string(run.results.size())) +
+         attribute("id", "0") +
+         attribute("tests", std::to_string(run.results.size() + run.not_started.size())) +
          attribute("failures", std::to_string(counts.failed)) +
          attribute("errors", std::to_string(counts.interrupted)) +
+         (run.not_started.empty() ? ""
+                                  : attribute("skipped", std::to_string(run.not_started.size()))) +
          attribute("time", format_seconds(run.elapsed)) +
          attribute("timestamp", timestamp(run.started)) + attribute("hostname", hostname) + ">\n";
   if (run.shuffle_seed) {
@@ -68,6 +71,10 @@ std::string junit_xml(const JunitRun& run) {
                attribute("message", kInterruptedMessage) + "/>\n    </testcase>\n";
         break;
     }
+  }
+  for (std::string_view name : run.not_started) {
+    xml += "    <testcase" + attribute("name", name) + attribute("classname", "golden_kiv") +
+           attribute("time", format_seconds({})) + ">\n      <skipped/>\n    </testcase>\n";
   }
   xml += "    <system-out/>\n    <system-err/>\n  </testsuite>\n</testsuites>\n";
   return xml;

@@ -15,8 +15,9 @@
 //   </testsuites>
 //
 // An interrupted case has an <error type="interrupted"> instead, and counts
-// among the errors. The timestamp is the run's start in UTC, without a zone,
-// as the schema wants it.
+// among the errors; a selected case that an interruption kept from starting
+// has <skipped/>, so that the file still holds every selected case. The timestamp is the run's
+// start in UTC, without a zone, as the schema wants it.
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/runner.h"
 
@@ -37,6 +39,8 @@ struct JunitRun {
   // The schema's default when the host's name cannot be found is localhost.
   std::string_view hostname = "localhost";
   std::optional<std::uint64_t> shuffle_seed;
+  // Selected cases that never started, in the order they would have.
+  std::span<const std::string_view> not_started;
 };
 
 std::string junit_xml(const JunitRun& run);

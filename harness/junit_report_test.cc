@@ -16,8 +16,12 @@ TEST(JunitXml, InterruptedCasesAreErrorsAndTheStartIsAUtcTimestamp) {
   };
   // 2001-09-09T01:46:40 UTC.
   std::chrono::system_clock::time_point started{std::chrono::seconds(1'000'000'000)};
-  std::string xml = junit_xml(
-      {.results = results, .started = started, .elapsed = 2s, .hostname = "", .shuffle_seed = 9});
+  std::string xml = junit_xml({.results = results,
+                               .started = started,
+                               .elapsed = 2s,
+                               .hostname = "",
+                               .shuffle_seed = 9,
+                               .not_started = {}});
   EXPECT_EQ(xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<testsuites>\n"
@@ -36,6 +40,26 @@ TEST(JunitXml, InterruptedCasesAreErrorsAndTheStartIsAUtcTimestamp) {
             "    <system-err/>\n"
             "  </testsuite>\n"
             "</testsuites>\n");
+}
+
+TEST(JunitXml, CasesAnInterruptionKeptFromStartingAreSkipped) {
+  std::vector<CaseResult> results = {{"golden_a", CaseOutcome::kInterrupted, "", 1s}};
+  const std::vector<std::string_view> not_started = {"golden_b", "golden_c"};
+  std::string xml = junit_xml({.results = results,
+                               .started = {},
+                               .elapsed = 1s,
+                               .hostname = "",
+                               .shuffle_seed = std::nullopt,
+                               .not_started = not_started});
+  EXPECT_NE(xml.find(" tests=\"3\" failures=\"0\" errors=\"1\" skipped=\"2\" "), std::string::npos)
+      << xml;
+  for (const auto name : not_started) {
+    EXPECT_NE(xml.find("<testcase name=\"" + std::string(name) +
+                       "\" classname=\"golden_kiv\" time=\"0.000000000\">\n      <skipped/>\n"
+                       "    </testcase>\n"),
+              std::string::npos)
+        << xml;
+  }
 }
 
 }  // namespace
