@@ -3,14 +3,17 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace harness {
 
+// The registry's cases are plain functions; tests may give closures that
+// record what they see.
 struct Case {
   std::string_view name;
-  void (*run)();
+  std::function<void()> run;
 };
 
 class CaseFailure : public std::exception {

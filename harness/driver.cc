@@ -73,7 +73,7 @@ class WatchedReport final : public RunObserver {
 
 }  // namespace
 
-int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
+int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
              const Context& context) {
   Options options;
   try {
@@ -88,13 +88,13 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
     return check_written(context, "the usage text", 0);
   }
 
-  std::vector<RunnableCase> selected;
-  for (const RunnableCase& runnable : cases) {
+  std::vector<Case> selected;
+  for (const Case& runnable : cases) {
     if (options.filter.selects(runnable.name)) selected.push_back(runnable);
   }
 
   if (options.list) {
-    for (const RunnableCase& runnable : selected)
+    for (const Case& runnable : selected)
       context.out << runnable.name << '\n';
     return check_written(context, "the list", 0);
   }
@@ -136,7 +136,7 @@ int run_main(std::span<const RunnableCase> cases, std::span<const std::string_vi
 
   if (options.junit) {
     std::vector<std::string_view> not_started;
-    for (const RunnableCase& runnable : selected) {
+    for (const Case& runnable : selected) {
       const bool ran = std::any_of(results.begin(), results.end(), [&](const CaseResult& result) {
         return result.name == runnable.name;
       });

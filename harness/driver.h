@@ -48,7 +48,7 @@ struct Context {
 // the usage text go to context.out; a rejected command line gets one line on
 // context.err and runs nothing, as does output that could not be written.
 // Returns 0, or kFailureStatus.
-int run_main(std::span<const RunnableCase> cases, std::span<const std::string_view> args,
+int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
              const Context& context);
 
 }  // namespace harness

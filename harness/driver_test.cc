@@ -34,7 +34,7 @@ struct Invocation {
   std::uint64_t random_seed = 7;
   std::function<void(const std::string&, std::string_view)> replace_file;
 
-  int operator()(std::vector<std::string_view> args, std::vector<RunnableCase> cases) {
+  int operator()(std::vector<std::string_view> args, std::vector<Case> cases) {
     Context context{.test_threads_env = env,
                     .hardware_threads = hardware_threads,
                     .colour = colour,
@@ -46,16 +46,16 @@ struct Invocation {
     return run_main(cases, args, context);
   }
 
-  RunnableCase passing(std::string_view name) {
+  Case passing(std::string_view name) {
     return {name, [this, name] { record(name); }};
   }
-  RunnableCase failing(std::string_view name, std::string message) {
+  Case failing(std::string_view name, std::string message) {
     return {name, [this, name, message] {
               record(name);
               throw CaseFailure(message);
             }};
   }
-  std::vector<RunnableCase> registry() {
+  std::vector<Case> registry() {
     return {passing("golden_add"), passing("golden_remove"), failing("edge_empty", "boom")};
   }
 
@@ -182,7 +182,7 @@ TEST(RunMain, ColourFollowsTheContext) {
 
 // Two cases that each wait for the other: they pass only when the thread
 // count that reaches the runner lets both run at once.
-std::vector<RunnableCase> pair_meeting(std::atomic<int>& arrived) {
+std::vector<Case> pair_meeting(std::atomic<int>& arrived) {
   auto meet = [&arrived] {
     ++arrived;
     auto deadline = std::chrono::steady_clock::now() + kGiveUp;
@@ -233,11 +233,11 @@ TEST(RunMain, SlowNoticeUsesTheContextThreshold) {
   std::future<void> seen = watcher.seen.get_future();
   std::ostream out(&watcher);
   std::ostringstream err;
-  std::vector<RunnableCase> cases = {{"stuck", [&seen] {
-                                        if (seen.wait_for(kGiveUp) != std::future_status::ready) {
-                                          throw CaseFailure("no notice");
-                                        }
-                                      }}};
+  std::vector<Case> cases = {{"stuck", [&seen] {
+                                if (seen.wait_for(kGiveUp) != std::future_status::ready) {
+                                  throw CaseFailure("no notice");
+                                }
+                              }}};
   Context context{.test_threads_env = std::nullopt,
                   .hardware_threads = 2,
                   .colour = false,
@@ -276,7 +276,7 @@ TEST(RunMain, OutputThatCannotBeWrittenIsAFailure) {
                     .random_seed = 0,
                     .hostname = "",
                     .replace_file = nullptr};
-    std::vector<RunnableCase> cases = run.registry();
+    std::vector<Case> cases = run.registry();
     EXPECT_EQ(run_main(cases, args, context), kFailureStatus) << args[0];
     EXPECT_TRUE(err.str().starts_with("error: could not write the ")) << err.str();
     EXPECT_TRUE(err.str().ends_with(" to standard output\n")) << err.str();
@@ -320,7 +320,7 @@ TEST(RunMain, AReportThatStopsBeingWrittenCutsTheRunShortOnce) {
                     .replace_file = nullptr,
                     .interrupted = [&] { return lost > 0; },
                     .output_lost = [&] { ++lost; }};
-    std::vector<RunnableCase> cases = {run.passing("a"), run.passing("b"), run.passing("c")};
+    std::vector<Case> cases = {run.passing("a"), run.passing("b"), run.passing("c")};
     std::vector<std::string_view> args = {row.threads};
     EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
     // A second call would end the grace period of the first at once.
@@ -344,7 +344,7 @@ std::vector<std::string> case_lines(const std::string& report) {
 }
 
 TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
-  std::vector<RunnableCase> cases;
+  std::vector<Case> cases;
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
   for (const std::string& name : names)
     cases.push_back({name, [] {}});

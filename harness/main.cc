@@ -47,11 +47,6 @@ int main(std::span<const Case> cases, int argc, char** argv) {
     return kFailureStatus;
   }
 
-  std::vector<RunnableCase> runnable;
-  runnable.reserve(cases.size());
-  for (const Case& c : cases)
-    runnable.push_back({c.name, c.run});
-
   const std::vector<std::string> arguments = platform::command_line_arguments(argc, argv);
   std::vector<std::string_view> args;
   for (std::size_t i = 1; i < arguments.size(); ++i)
@@ -77,7 +72,7 @@ int main(std::span<const Case> cases, int argc, char** argv) {
         .interrupted = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
     };
-    status = run_main(runnable, args, context);
+    status = run_main(cases, args, context);
   }
   // An interrupted run ends as the interruption would have ended it, now
   // that the report is out and every home is gone.

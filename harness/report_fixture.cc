@@ -16,7 +16,7 @@ void fails() {
                              '\0' + "\r\n");
 }
 
-constexpr harness::Case kCases[] = {
+const harness::Case kCases[] = {
     {"golden_fixture_fails", fails},
     {"golden_fixture_passes", passes},
 };

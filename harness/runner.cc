@@ -121,7 +121,7 @@ class HeldOutputListener final : public platform::RunListener {
   Completions& completions_;
 };
 
-void run_worker(const RunnableCase& runnable, Outcome& outcome, Completions& completions,
+void run_worker(const Case& runnable, Outcome& outcome, Completions& completions,
                 std::size_t index) noexcept {
   Clock::time_point start = Clock::now();
   try {
@@ -151,7 +151,7 @@ struct Running {
 
 }  // namespace
 
-std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const RunSettings& settings,
+std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer) {
   const std::size_t limit = std::max<std::size_t>(settings.threads, 1);
   const bool watch_slow = limit > 1;

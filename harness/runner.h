@@ -10,14 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
+#include "harness/case.h"
 
-// What the runner needs of a case. A Case converts to it; tests may give
-// closures that record what they see.
-struct RunnableCase {
-  std::string_view name;
-  std::function<void()> run;
-};
+namespace harness {
 
 // How a case ended. A case is interrupted when the run was cut short while it
 // ran, so that it neither passed nor failed.
@@ -71,7 +66,7 @@ class RunObserver {
 // platform::Interrupted, which makes it interrupted; no case stops another,
 // and none is ever stopped by the runner. Results come back for the cases
 // that started, in the order of the cases.
-std::vector<CaseResult> run_cases(std::span<const RunnableCase> cases, const RunSettings& settings,
+std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer);
 
 }  // namespace harness

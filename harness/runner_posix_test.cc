@@ -35,7 +35,7 @@ struct HeldRecorder : RunObserver {
 };
 
 TEST(RunCases, OutputHeldOpenAfterACommandEndedIsNamedForItsCase) {
-  const std::vector<RunnableCase> cases = {
+  const std::vector<Case> cases = {
       {"lingering",
        [] {
          // The subshell keeps the output open after sh has exited.

@@ -78,7 +78,7 @@ class Log {
 TEST(RunCases, OneThreadRunsCasesInOrderOneAfterAnother) {
   Log log;
   const std::vector<std::string> names = {"c", "a", "d", "b"};
-  std::vector<RunnableCase> cases;
+  std::vector<Case> cases;
   for (const std::string& name : names) {
     cases.push_back({name, [&log, &name] {
                        log.add("start " + name);
@@ -144,7 +144,7 @@ class Concurrency {
 TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
   for (std::size_t threads : {2u, 3u}) {
     Concurrency concurrency(static_cast<int>(threads));
-    std::vector<RunnableCase> cases(8, {"case", [&concurrency] { concurrency.enter_and_leave(); }});
+    std::vector<Case> cases(8, {"case", [&concurrency] { concurrency.enter_and_leave(); }});
     Recorder recorder;
     std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
     EXPECT_EQ(concurrency.max_active(), static_cast<int>(threads)) << threads << " threads";
@@ -157,7 +157,7 @@ TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
 TEST(RunCases, FailuresAreCaughtWhateverIsThrownAndStopNoOtherCase) {
   for (std::size_t threads : {1u, 4u}) {
     Log log;
-    std::vector<RunnableCase> cases = {
+    std::vector<Case> cases = {
         {"passes_first", [&] { log.add("passes_first"); }},
         {"case_failure",
          [&] {
@@ -210,7 +210,7 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
   std::promise<void> noticed;
   std::future<void> notice = noticed.get_future();
   bool saw_notice = false;
-  std::vector<RunnableCase> cases = {
+  std::vector<Case> cases = {
       {"quick", [] {}},
       {"stuck",
        [&] {
@@ -235,7 +235,7 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
 }
 
 TEST(RunCases, OneThreadNamesNoSlowCase) {
-  std::vector<RunnableCase> cases = {{"slow", [] { std::this_thread::sleep_for(50ms); }}};
+  std::vector<Case> cases = {{"slow", [] { std::this_thread::sleep_for(50ms); }}};
   Recorder recorder;
   run_cases(cases, {.threads = 1, .slow_threshold = 1ms}, recorder);
   EXPECT_EQ(recorder.events,
@@ -250,7 +250,7 @@ TEST(RunCases, NoCasesIsAnEmptyRun) {
 
 TEST(RunCases, ACaseCutShortIsInterruptedAndNoCaseStartsOnceTheRunStops) {
   std::atomic<bool> stopped = false;
-  const std::vector<RunnableCase> cases = {
+  const std::vector<Case> cases = {
       {"a", [] {}},
       {"b",
        [&] {

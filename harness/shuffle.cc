@@ -34,7 +34,7 @@ class SplitMix64 {
 
 }  // namespace
 
-void shuffle_cases(std::vector<RunnableCase>& cases, std::uint64_t seed) {
+void shuffle_cases(std::vector<Case>& cases, std::uint64_t seed) {
   SplitMix64 random(seed);
   for (std::size_t i = cases.size(); i > 1; --i) {
     std::swap(cases[i - 1], cases[random.below(i)]);

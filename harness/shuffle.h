@@ -13,6 +13,6 @@ namespace harness {
 
 // Fisher-Yates over a SplitMix64 sequence, with each draw taken without
 // modulo bias.
-void shuffle_cases(std::vector<RunnableCase>& cases, std::uint64_t seed);
+void shuffle_cases(std::vector<Case>& cases, std::uint64_t seed);
 
 }  // namespace harness

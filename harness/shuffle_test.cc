@@ -11,12 +11,12 @@ namespace {
 
 std::vector<std::string> order_for(std::uint64_t seed, std::size_t count) {
   static const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
-  std::vector<RunnableCase> cases;
+  std::vector<Case> cases;
   for (std::size_t i = 0; i < count; ++i)
     cases.push_back({names[i], [] {}});
   shuffle_cases(cases, seed);
   std::vector<std::string> order;
-  for (const RunnableCase& c : cases)
+  for (const Case& c : cases)
     order.emplace_back(c.name);
   return order;
 }

@@ -5,7 +5,7 @@
 namespace suite {
 namespace {
 
-constexpr harness::Case kCases[] = {
+const harness::Case kCases[] = {
     {"golden_cleanup_session_empty", golden_cleanup_session_empty},
     {"golden_deliver", golden_deliver},
     {"golden_deliver_no_target", golden_deliver_no_target},
