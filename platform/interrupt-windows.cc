@@ -21,6 +21,12 @@ struct ConsoleWatch {
   std::mutex mutex;
   // Empty while no watch lives.
   std::function<void(Interruption)> deliver;
+  // Whether on_console_event is among the console's handlers.
+  bool registered = false;
+  // Handlers that hold the console's thread until the process ends. The
+  // console calls its handlers, and adds and removes them, under one lock of
+  // its own, so while one holds, none can be added or removed.
+  int holding = 0;
 };
 
 ConsoleWatch& console_watch() {
@@ -39,9 +45,27 @@ std::optional<Interruption> interruption_of(DWORD event) {
   }
 }
 
+bool is_closing(DWORD event) {
+  return event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT;
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
-  if (!deliver_console_event(event)) return FALSE;
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  ConsoleWatch& watch = console_watch();
+  const bool closing = is_closing(event);
+  if (closing) {
+    // Counted before the delivery, so that a watch going away meanwhile
+    // leaves this handler registered rather than wait for it.
+    const std::lock_guard lock(watch.mutex);
+    ++watch.holding;
+  }
+  if (!deliver_console_event(event)) {
+    if (closing) {
+      const std::lock_guard lock(watch.mutex);
+      --watch.holding;
+    }
+    return FALSE;
+  }
+  if (!closing) return TRUE;
   // Windows ends the process as soon as a handler returns from these, homes
   // and report or not. This thread therefore waits for the end the suite
   // makes itself once the runs are cleaned up and the report is out
@@ -68,26 +92,38 @@ bool deliver_console_event(DWORD event) {
 
 OutsideInterruptions::OutsideInterruptions(std::function<void(Interruption)> deliver) {
   ConsoleWatch& watch = console_watch();
+  bool registered = false;
   {
     const std::lock_guard lock(watch.mutex);
     watch.deliver = std::move(deliver);
+    registered = watch.registered;
   }
   // A process started with Ctrl-C turned off (as a new process group is)
   // keeps it off: the console then calls no handler for it, this one
   // included.
-  if (!::SetConsoleCtrlHandler(on_console_event, TRUE)) {
+  if (!registered && !::SetConsoleCtrlHandler(on_console_event, TRUE)) {
     const DWORD error = ::GetLastError();
     const std::lock_guard lock(watch.mutex);
     watch.deliver = nullptr;
     throw Error::os(static_cast<int>(error));
   }
+  const std::lock_guard lock(watch.mutex);
+  watch.registered = true;
 }
 
 OutsideInterruptions::~OutsideInterruptions() {
-  ::SetConsoleCtrlHandler(on_console_event, FALSE);
   ConsoleWatch& watch = console_watch();
-  const std::lock_guard lock(watch.mutex);
-  watch.deliver = nullptr;
+  {
+    const std::lock_guard lock(watch.mutex);
+    watch.deliver = nullptr;
+    // A handler that holds the console's thread keeps the console's lock,
+    // which removing one would wait for; left registered, it hands what
+    // comes later to the default handling, having no watch to give it to.
+    if (watch.holding > 0) return;
+    watch.registered = false;
+  }
+  // A handler called from here on finds no watch and returns at once.
+  ::SetConsoleCtrlHandler(on_console_event, FALSE);
 }
 
 void end_process_as(Interruption) {
