@@ -43,7 +43,8 @@ class ReadPipe {
  private:
   std::intptr_t handle_ = -1;
   // Each platform's means for abandon(): on POSIX, the two ends of a pipe
-  // that read() polls beside the output.
+  // that read() polls beside the output; on Windows abandon_read_ points to
+  // the state that cancels a blocked read, and abandon_write_ is unused.
   std::intptr_t abandon_read_ = -1;
   std::intptr_t abandon_write_ = -1;
 };
@@ -55,7 +56,8 @@ class ReadPipe {
 class ChildProcess {
  public:
   ChildProcess() = default;
-  explicit ChildProcess(std::intptr_t id) : id_(id) {}
+  // `job` is the Windows job object the child was started in; POSIX has none.
+  explicit ChildProcess(std::intptr_t id, std::intptr_t job = -1) : id_(id), job_(job) {}
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
@@ -67,15 +69,17 @@ class ChildProcess {
   std::int32_t wait();
 
   // Passes `why` on to the child and what it started (on POSIX the signal to
-  // its process group). Safe from any thread while the child is held, also
-  // during wait().
+  // its process group; on Windows the console has already told them). Safe from any thread while
+  // the child is held, also during wait().
   void interrupt(Interruption why) noexcept;
   // Ends the child and what it started at once (on POSIX SIGKILL to its
-  // process group). Safe as interrupt() is.
+  // process group, on Windows the termination of its job). Safe as
+  // interrupt() is.
   void kill() noexcept;
 
  private:
   std::intptr_t id_ = -1;
+  std::intptr_t job_ = -1;
 };
 
 struct StartedChild {
@@ -89,8 +93,10 @@ struct StartedChild {
 // its environment. The child's standard input is a pipe closed at once with
 // nothing written; it inherits nothing but its three pipe ends. On POSIX it
 // leads a process group of its own, so that a signal reaches everything it
-// starts and what it sends its own group does not reach the suite. Throws
-// platform::Error.
+// starts and what it sends its own group does not reach the suite. On
+// Windows it stays in the suite's console and process group, so that Ctrl-C
+// reaches it as it would a plain child, and starts in a job object of its
+// own, so that what it starts can be ended with it. Throws platform::Error.
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment);
 

@@ -8,6 +8,10 @@
 //   child_probe wait-event NAME   waits for the named event; 0 once it is set,
 //                                 3 when it is not set within 30 s
 //   child_probe say TEXT          writes TEXT and ends
+//   child_probe sleep             sleeps for 60 s, then ends with 0
+//   child_probe tree FILE         starts `child_probe sleep` on its own
+//                                 standard streams, writes that child's
+//                                 process id to FILE, then sleeps as it does
 #include <windows.h>
 
 #include <cstdint>
@@ -43,6 +47,29 @@ int count_pipes() {
     }
   }
   return pipes;
+}
+
+// Starts this program again as `child_probe sleep`, handing it this
+// process's standard streams; returns its process id, or 0.
+DWORD start_sleeper() {
+  wchar_t self[32768];
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, 32768);
+  if (length == 0 || length == 32768) return 0;
+  std::wstring command_line = L"\"" + std::wstring(self, length) + L"\" sleep";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(self, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+    return 0;
+  }
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return info.dwProcessId;
 }
 
 }  // namespace
@@ -92,6 +119,31 @@ int wmain(int argc, wchar_t** argv) {
     const HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, argv[2]);
     if (event == nullptr) return 2;
     return ::WaitForSingleObject(event, 30 * 1000) == WAIT_OBJECT_0 ? 0 : 3;
+  }
+  if (mode == L"sleep") {
+    ::Sleep(60 * 1000);
+    return 0;
+  }
+  if (mode == L"tree" && argc == 3) {
+    const DWORD sleeper = start_sleeper();
+    if (sleeper == 0) return 2;
+    // Written whole under a temporary name and renamed, so that a reader
+    // never sees part of it.
+    const std::wstring done = argv[2];
+    const std::wstring partial = done + L".partial";
+    const HANDLE file = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    const std::string text = std::to_string(sleeper);
+    DWORD n = 0;
+    const BOOL written =
+        ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    ::CloseHandle(file);
+    if (!written || !::MoveFileExW(partial.c_str(), done.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return 2;
+    }
+    ::Sleep(60 * 1000);
+    return 0;
   }
   if (mode == L"say" && argc == 3) {
     write_out(platform::wide_to_wtf8(argv[2]));

@@ -17,6 +17,9 @@
 namespace platform::detail {
 namespace {
 
+// The status a child killed by an interrupted run ends with.
+constexpr UINT kKilledStatus = 1;
+
 Error last_error() {
   return Error::os(static_cast<int>(::GetLastError()));
 }
@@ -49,28 +52,33 @@ void make_inheritable(const UniqueHandle& handle) {
   }
 }
 
-// An attribute list naming exactly the handles a child may inherit.
-class HandleList {
+// An attribute list naming exactly the handles a child may inherit and the
+// job it starts in. Placed in the job by CreateProcessW itself, the child
+// cannot start anything before it is there, as it could between a start and
+// a later AssignProcessToJobObject.
+class StartAttributes {
  public:
-  explicit HandleList(HANDLE* handles, std::size_t count) {
+  StartAttributes(HANDLE* handles, std::size_t count, HANDLE* job) {
     SIZE_T size = 0;
     // The first call only reports the size, failing as it does so.
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    ::InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
     if (size == 0) throw last_error();
     storage_ = std::make_unique<unsigned char[]>(size);
     list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) throw last_error();
+    if (!::InitializeProcThreadAttributeList(list_, 2, 0, &size)) throw last_error();
     initialized_ = true;
     if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                     count * sizeof(HANDLE), nullptr, nullptr)) {
+                                     count * sizeof(HANDLE), nullptr, nullptr) ||
+        !::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, job, sizeof(HANDLE),
+                                     nullptr, nullptr)) {
       throw last_error();
     }
   }
-  ~HandleList() {
+  ~StartAttributes() {
     if (initialized_) ::DeleteProcThreadAttributeList(list_);
   }
-  HandleList(const HandleList&) = delete;
-  HandleList& operator=(const HandleList&) = delete;
+  StartAttributes(const StartAttributes&) = delete;
+  StartAttributes& operator=(const StartAttributes&) = delete;
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
  private:
@@ -79,25 +87,84 @@ class HandleList {
   bool initialized_ = false;
 };
 
+// What abandon() needs to end a read blocked on another thread: a pipe read
+// cannot wait on anything else, so it is cancelled on the reading thread.
+struct ReadCancel {
+  std::mutex mutex;
+  bool abandoned = false;
+  // Set from just before a ReadFile to just after it.
+  bool reading = false;
+  // The thread that reads, with the access CancelSynchronousIo needs.
+  UniqueHandle reader;
+  DWORD reader_id = 0;
+};
+
+ReadCancel* cancel_of(std::intptr_t value) {
+  return value == -1 ? nullptr : reinterpret_cast<ReadCancel*>(value);
+}
+
 }  // namespace
 
-ReadPipe::ReadPipe(ReadPipe&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+ReadPipe::ReadPipe(std::intptr_t handle) : handle_(handle) {
+  try {
+    abandon_read_ = reinterpret_cast<std::intptr_t>(new ReadCancel);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+ReadPipe::ReadPipe(ReadPipe&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      abandon_read_(std::exchange(other.abandon_read_, -1)),
+      abandon_write_(std::exchange(other.abandon_write_, -1)) {}
 
 ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
   if (this != &other) {
-    close();
+    ReadPipe old(std::move(*this));
     handle_ = std::exchange(other.handle_, -1);
+    abandon_read_ = std::exchange(other.abandon_read_, -1);
+    abandon_write_ = std::exchange(other.abandon_write_, -1);
   }
   return *this;
 }
 
+ReadPipe::~ReadPipe() {
+  close();
+  delete cancel_of(abandon_read_);
+}
+
 std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
+  ReadCancel* cancel = cancel_of(abandon_read_);
+  if (cancel == nullptr) return std::nullopt;
   const auto room = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
   while (true) {
+    {
+      const std::lock_guard lock(cancel->mutex);
+      if (cancel->abandoned) return std::nullopt;
+      if (cancel->reader_id != ::GetCurrentThreadId()) {
+        HANDLE thread = nullptr;
+        if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                               &thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+          return std::nullopt;
+        }
+        cancel->reader.reset(thread);
+        cancel->reader_id = ::GetCurrentThreadId();
+      }
+      cancel->reading = true;
+    }
     DWORD n = 0;
-    if (!::ReadFile(as_handle(handle_), buffer.data(), room, &n, nullptr)) {
-      // The last writer closing its end is how a pipe's output ends.
-      if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    const BOOL read = ::ReadFile(as_handle(handle_), buffer.data(), room, &n, nullptr);
+    const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
+    {
+      const std::lock_guard lock(cancel->mutex);
+      cancel->reading = false;
+    }
+    if (!read) {
+      // The last writer closing its end is how a pipe's output ends; a read
+      // cancelled by abandon() (ERROR_OPERATION_ABORTED) ends as any other
+      // error does.
+      if (error == ERROR_BROKEN_PIPE) return 0;
       return std::nullopt;
     }
     // A writer's empty write completes a read with nothing in it; that is
@@ -110,30 +177,70 @@ void ReadPipe::close() noexcept {
   if (handle_ != -1) ::CloseHandle(as_handle(std::exchange(handle_, -1)));
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : id_(std::exchange(other.id_, -1)) {}
+void ReadPipe::abandon() noexcept {
+  ReadCancel* cancel = cancel_of(abandon_read_);
+  if (cancel == nullptr) return;
+  std::unique_lock lock(cancel->mutex);
+  cancel->abandoned = true;
+  // The reader may be between its look at the flag and the start of its
+  // ReadFile, where a cancel finds nothing to cancel; it is repeated until
+  // the reader is out of ReadFile, after which it sees the flag.
+  while (cancel->reading) {
+    ::CancelSynchronousIo(cancel->reader.get());
+    lock.unlock();
+    ::Sleep(1);
+    lock.lock();
+  }
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : id_(std::exchange(other.id_, -1)), job_(std::exchange(other.job_, -1)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     ChildProcess old(std::move(*this));
     id_ = std::exchange(other.id_, -1);
+    job_ = std::exchange(other.job_, -1);
   }
   return *this;
 }
 
 ChildProcess::~ChildProcess() {
-  if (id_ == -1) return;
-  const HANDLE process = as_handle(id_);
-  ::WaitForSingleObject(process, INFINITE);
-  ::CloseHandle(process);
+  if (id_ != -1) {
+    const HANDLE process = as_handle(id_);
+    ::WaitForSingleObject(process, INFINITE);
+    ::CloseHandle(process);
+  }
+  // The job was never set to kill on its closing: a process the tool leaves
+  // behind on purpose outlives a run that ends normally.
+  if (job_ != -1) ::CloseHandle(as_handle(job_));
 }
 
 std::int32_t ChildProcess::wait() {
-  const UniqueHandle process(as_handle(std::exchange(id_, -1)));
-  if (::WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) throw last_error();
+  // The handles stay until the destructor, so that kill() can still reach
+  // the job, and wait() races no close.
+  const HANDLE process = as_handle(id_);
+  if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) throw last_error();
   DWORD status = 0;
-  if (!::GetExitCodeProcess(process.get(), &status)) throw last_error();
+  if (!::GetExitCodeProcess(process, &status)) throw last_error();
   // The status is a 32-bit value; read as signed, 0xFFFFFFFF is -1.
   return static_cast<std::int32_t>(status);
+}
+
+void ChildProcess::interrupt(Interruption) noexcept {
+  // Nothing to pass on. The child shares the suite's console and process
+  // group, so a console's Ctrl-C, Ctrl-Break or closing has reached it
+  // already, just as it reached the suite. One from within is left to the
+  // kill: GenerateConsoleCtrlEvent cannot aim at the child alone, and would
+  // reach the suite and every other run as well.
+}
+
+void ChildProcess::kill() noexcept {
+  if (job_ != -1) {
+    ::TerminateJobObject(as_handle(job_), kKilledStatus);
+  } else if (id_ != -1) {
+    ::TerminateProcess(as_handle(id_), kKilledStatus);
+  }
 }
 
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
@@ -156,8 +263,14 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   make_inheritable(output.write);
   make_inheritable(errors.write);
 
+  // One job per child, not one for the suite: a run that is cut short ends
+  // its own child and what that started, and nothing of another run.
+  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job) throw last_error();
+  HANDLE jobs[] = {job.get()};
+
   HANDLE inherited[] = {input.read.get(), output.write.get(), errors.write.get()};
-  const HandleList handle_list(inherited, 3);
+  const StartAttributes attributes(inherited, 3, jobs);
 
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
@@ -165,7 +278,12 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   startup.StartupInfo.hStdInput = input.read.get();
   startup.StartupInfo.hStdOutput = output.write.get();
   startup.StartupInfo.hStdError = errors.write.get();
-  startup.lpAttributeList = handle_list.get();
+  startup.lpAttributeList = attributes.get();
+
+  // The suite's ends are ready before the child starts, so that nothing can
+  // fail between its start and its being held.
+  ReadPipe output_end(as_value(output.read.release()));
+  ReadPipe errors_end(as_value(errors.read.release()));
 
   PROCESS_INFORMATION info{};
   // The environment block is only read, but CreateProcessW takes it through a
@@ -180,9 +298,8 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
 
   // The child's ends now live in the child; closing ours lets the readers see
   // the end of its output, and nothing is ever written to its input.
-  return StartedChild{ChildProcess(as_value(info.hProcess)),
-                      ReadPipe(as_value(output.read.release())),
-                      ReadPipe(as_value(errors.read.release()))};
+  return StartedChild{ChildProcess(as_value(info.hProcess), as_value(job.release())),
+                      std::move(output_end), std::move(errors_end)};
 }
 
 }  // namespace platform::detail

@@ -1,0 +1,117 @@
+#include "platform/interrupt.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/child.h"
+#include "platform/console_events-windows.h"
+#include "platform/path_text.h"
+#include "platform/probe_path-windows.h"
+#include "platform/process.h"
+#include "platform/temp_dir.h"
+#include "platform/unique_handle-windows.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A grace period that every test's child outlasts: on Windows an
+// interruption tells a child nothing beyond what its console did, so what a
+// test starts ends by the kill.
+constexpr auto kShortGrace = 50ms;
+
+// A run of the probe on a thread of its own; the future holds what
+// run_process threw.
+std::future<void> start_probe(std::vector<std::string> args) {
+  return std::async(std::launch::async, [args = std::move(args)] {
+    run_process({test::child_probe_path(), args, {}});
+  });
+}
+
+TEST(InterruptWindows, TheKillEndsTheChildAndWhatItStarted) {
+  const TempDir dir = TempDir::create();
+  const std::string pid_file = (dir.path() / "sleeper").string();
+  InterruptWatch watch(kShortGrace);
+  auto run = start_probe({"tree", pid_file});
+  std::string text;
+  while (!(std::ifstream(path_from_utf8(pid_file)) >> text))
+    std::this_thread::sleep_for(10ms);
+  const DWORD grandchild = static_cast<DWORD>(std::stoul(text));
+  // A child TerminateProcess ends leaves this one running, holding the
+  // run's output; the job ends both.
+  const UniqueHandle sleeper(::OpenProcess(SYNCHRONIZE, FALSE, grandchild));
+  ASSERT_TRUE(sleeper);
+  watch.interrupt(Interruption::kTerminate);
+  EXPECT_THROW(run.get(), Interrupted);
+  EXPECT_EQ(::WaitForSingleObject(sleeper.get(), 10 * 1000), WAIT_OBJECT_0);
+}
+
+TEST(InterruptWindows, AnInterruptionFromWithinEndsARunningRun) {
+  InterruptWatch watch(kShortGrace);
+  auto run = start_probe({"sleep"});
+  // Whether it comes before or after the start, the run ends interrupted.
+  watch.interrupt(Interruption::kOutputLost);
+  EXPECT_THROW(run.get(), Interrupted);
+  EXPECT_TRUE(watch.interrupted());
+  EXPECT_EQ(watch.from_outside(), std::nullopt);
+  EXPECT_THROW(run_process({test::child_probe_path(), {"say", "x"}, {}}), Interrupted);
+}
+
+TEST(InterruptWindows, ARunThatEndsBeforeAnInterruptionKeepsItsResult) {
+  InterruptWatch watch(kShortGrace);
+  EXPECT_EQ(run_process({test::child_probe_path(), {"exit", "4"}, {}}).exit_code, 4);
+  watch.interrupt(Interruption::kInterrupt);
+  EXPECT_THROW(run_process({test::child_probe_path(), {"say", "x"}, {}}), Interrupted);
+}
+
+TEST(InterruptWindows, EachConsoleEventCutsTheRunsShortAsItsInterruption) {
+  const std::pair<DWORD, Interruption> rows[] = {
+      {CTRL_C_EVENT, Interruption::kInterrupt},     {CTRL_BREAK_EVENT, Interruption::kTerminate},
+      {CTRL_CLOSE_EVENT, Interruption::kHangUp},    {CTRL_LOGOFF_EVENT, Interruption::kHangUp},
+      {CTRL_SHUTDOWN_EVENT, Interruption::kHangUp},
+  };
+  // Without a watch the console's default handling stays.
+  EXPECT_FALSE(detail::deliver_console_event(CTRL_C_EVENT));
+  for (const auto& [event, why] : rows) {
+    InterruptWatch watch(kShortGrace);
+    auto run = start_probe({"sleep"});
+    EXPECT_TRUE(detail::deliver_console_event(event)) << event;
+    EXPECT_THROW(run.get(), Interrupted) << event;
+    EXPECT_EQ(watch.from_outside(), why) << event;
+  }
+  EXPECT_FALSE(detail::deliver_console_event(CTRL_BREAK_EVENT));
+  // A later watch starts afresh.
+  InterruptWatch watch(kShortGrace);
+  EXPECT_EQ(run_process({test::child_probe_path(), {"say", "x"}, {}}).stdout_bytes.view(), "x");
+}
+
+TEST(InterruptWindows, AbandonEndsAReadBlockedOnAPipeSomeoneElseHolds) {
+  // The write end stays open here, as it does in a process that escaped
+  // the run's job, so the read would otherwise never end.
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
+  const UniqueHandle writer(write_end);
+  detail::ReadPipe pipe(reinterpret_cast<std::intptr_t>(read_end));
+  char buffer[16];
+  auto read = std::async(std::launch::async, [&] { return pipe.read(buffer); });
+  // Most likely inside ReadFile by now; the abandon works either way.
+  std::this_thread::sleep_for(100ms);
+  pipe.abandon();
+  EXPECT_EQ(read.get(), std::nullopt);
+  // And every later read, even with output waiting.
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(writer.get(), "abc", 3, &n, nullptr));
+  EXPECT_EQ(pipe.read(buffer), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform
