@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace harness {
 
 namespace {
@@ -32,39 +34,10 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
-std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0x80) return 1;
-  std::size_t trailing = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trailing = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trailing = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trailing = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() - at <= trailing) return 0;
-  for (std::size_t i = 1; i <= trailing; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[at + i]);
-    if (byte < low || byte > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return trailing + 1;
-}
-
 std::string quoted_for_display(std::string_view bytes) {
   std::string text = "'";
   for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = utf8_sequence_length(bytes, at);
+    const std::size_t length = platform::utf8::sequence_length(bytes, at);
     if (length == 0) {
       append_hex(text, "\\x%02x", static_cast<unsigned char>(bytes[at]));
       ++at;
@@ -94,7 +67,7 @@ std::string json_string(std::string_view bytes) {
   std::string text = "\"";
   text.reserve(bytes.size() + 2);
   for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = utf8_sequence_length(bytes, at);
+    const std::size_t length = platform::utf8::sequence_length(bytes, at);
     if (length == 0) {
       text += kReplacement;
       ++at;
@@ -123,7 +96,7 @@ std::string xml_text(std::string_view bytes, bool attribute) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = utf8_sequence_length(bytes, at);
+    const std::size_t length = platform::utf8::sequence_length(bytes, at);
     const char32_t c = length == 0 ? 0xFFFE : code_point_at(bytes, at, length);
     if (length == 0 || c == 0xFFFE || c == 0xFFFF ||
         (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {

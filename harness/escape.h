@@ -10,11 +10,6 @@
 
 namespace harness {
 
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when
-// the bytes there are not one (overlong, surrogate, above U+10FFFF or
-// truncated). `at` must be inside the bytes.
-std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
-
 // The bytes as a single-quoted one-line text for an error message: quotes
 // and backslashes escaped with a backslash, line feed and tab as \n and \t,
 // other C0 controls, DEL and each byte that is not valid UTF-8 as \xNN, C1

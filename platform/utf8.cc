@@ -67,6 +67,11 @@ char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
 
 }  // namespace
 
+std::size_t sequence_length(std::string_view bytes, std::size_t at) {
+  std::size_t subpart = 0;
+  return sequence_at(bytes, at, subpart).value_or(0);
+}
+
 bool is_valid(std::string_view bytes) {
   std::size_t at = 0;
   std::size_t subpart = 0;

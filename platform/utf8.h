@@ -14,6 +14,11 @@ bool is_valid(std::string_view bytes);
 // with one U+FFFD, as the WHATWG decoder does. Valid input comes back as is.
 std::string decode_lossy(std::string_view bytes);
 
+// The length of the well-formed sequence that starts at `at`, or 0 when the
+// bytes there are not one (overlong, surrogate, above U+10FFFF or
+// truncated). `at` must be inside the bytes.
+std::size_t sequence_length(std::string_view bytes, std::size_t at);
+
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 
