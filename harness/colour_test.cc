@@ -1,4 +1,5 @@
 #include "harness/colour.h"
+#include <optional>
 
 #include <gtest/gtest.h>
 

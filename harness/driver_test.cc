@@ -7,10 +7,13 @@
 #include <cctype>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/case.h"

@@ -1,4 +1,5 @@
 #include "harness/escape.h"
+#include <string_view>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "harness/json_report.h"
+#include <optional>
+#include <string_view>
 
 #include "harness/duration.h"
 #include "harness/escape.h"

@@ -19,7 +19,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "harness/reporter.h"
 

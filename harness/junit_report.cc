@@ -1,4 +1,5 @@
 #include "harness/junit_report.h"
+#include <string_view>
 
 #include "harness/duration.h"
 #include "harness/escape.h"

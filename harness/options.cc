@@ -1,6 +1,8 @@
 #include "harness/options.h"
 
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "harness/escape.h"
 

@@ -1,4 +1,6 @@
 #include "harness/report.h"
+#include <optional>
+#include <string_view>
 
 #include "harness/duration.h"
 

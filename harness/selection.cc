@@ -1,6 +1,7 @@
 #include "harness/selection.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace harness {
 

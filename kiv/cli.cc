@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "kiv/commands.h"
 #include "kiv/errors.h"

@@ -1,4 +1,5 @@
 #include "kiv/errors.h"
+#include <string_view>
 
 #include "kiv/system.h"
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "kiv/errors.h"
 #include "kiv/file_handle.h"

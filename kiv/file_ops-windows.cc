@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <optional>
 
 #include "kiv/errors.h"
 #include "kiv/file_handle.h"

@@ -1,4 +1,5 @@
 #include "kiv/id.h"
+#include <string_view>
 
 #include "kiv/errors.h"
 

@@ -1,6 +1,7 @@
 #include "kiv/listeners.h"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "kiv/errors.h"

@@ -1,6 +1,7 @@
 #include "kiv/output.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "kiv/errors.h"
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "kiv/errors.h"
 #include "kiv/pending_file.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "kiv/errors.h"
 #include "kiv/pending_file.h"

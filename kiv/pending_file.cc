@@ -1,4 +1,5 @@
 #include "kiv/pending_file.h"
+#include <string_view>
 
 #include "kiv/system.h"
 

@@ -1,4 +1,5 @@
 #include "kiv/session_record.h"
+#include <optional>
 
 #include "kiv/file_ops.h"
 #include "kiv/pending_file.h"

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
 #include "kiv/system.h"

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "kiv/file_handle.h"

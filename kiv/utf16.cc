@@ -1,4 +1,5 @@
 #include "kiv/utf16.h"
+#include <string_view>
 
 namespace kiv {
 namespace {

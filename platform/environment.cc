@@ -1,6 +1,8 @@
 #include "platform/environment.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 

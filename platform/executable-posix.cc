@@ -1,5 +1,7 @@
 #include "platform/executable.h"
 
+#include <string_view>
+
 namespace platform {
 
 std::string_view executable_suffix() {

@@ -1,6 +1,7 @@
 #include "platform/interrupt.h"
 
 #include <mutex>
+#include <optional>
 
 #include "platform/outside_interruptions.h"
 #include "platform/running_children.h"

@@ -1,5 +1,7 @@
 #include "platform/path_text.h"
 
+#include <string_view>
+
 #include "platform/utf8.h"
 
 namespace platform {

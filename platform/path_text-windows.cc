@@ -1,6 +1,7 @@
 #include "platform/path_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/wide-windows.h"
 

@@ -1,4 +1,5 @@
 #include "platform/program_lookup.h"
+#include <string_view>
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/unique_fd-posix.h"

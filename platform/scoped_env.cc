@@ -1,4 +1,5 @@
 #include "platform/scoped_env.h"
+#include <optional>
 
 #include "platform/environment.h"
 

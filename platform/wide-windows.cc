@@ -1,6 +1,7 @@
 #include "platform/wide-windows.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace platform {
 namespace {

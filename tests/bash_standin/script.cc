@@ -1,4 +1,6 @@
 #include "tests/bash_standin/script.h"
+#include <optional>
+#include <string_view>
 
 namespace bash_standin {
 namespace {

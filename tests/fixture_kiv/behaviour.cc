@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace fixture_kiv {
 namespace {
