@@ -1,4 +1,5 @@
 #include "support/checks.h"
+#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace support {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename Check>
-std::string failure_of(Check check) {
-  try {
-    check();
-  } catch (const harness::CaseFailure& failure) {
-    return failure.message();
-  }
-  return "";
-}
 
 TEST(CheckExists, AnyEntryPassesAndLinksAreFollowed) {
   const platform::TempDir home = platform::TempDir::create();

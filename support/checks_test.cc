@@ -1,4 +1,5 @@
 #include "support/checks.h"
+#include "support/failure_of.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,6 @@
 
 namespace support {
 namespace {
-
-template <typename Check>
-std::string failure_of(Check check) {
-  try {
-    check();
-  } catch (const harness::CaseFailure& failure) {
-    return failure.message();
-  }
-  return "";
-}
 
 TEST(CheckEqual, ReportsMessageThenLeftThenRight) {
   EXPECT_EQ(failure_of([] { check_equal(3, 3, "same"); }), "");

@@ -7,19 +7,10 @@
 #include "platform/temp_dir.h"
 #include "platform/utf8.h"
 #include "support/checks.h"
+#include "support/failure_of.h"
 
 namespace support {
 namespace {
-
-template <typename Check>
-std::string failure_of(Check check) {
-  try {
-    check();
-  } catch (const harness::CaseFailure& failure) {
-    return failure.message();
-  }
-  return "";
-}
 
 TEST(CheckExistsWindows, AnyEntryPassesWhicheverSeparatorJoinsIt) {
   const platform::TempDir home = platform::TempDir::create();
