@@ -78,6 +78,17 @@ TEST_F(SpineTest, AnEmptyKivBinaryFailsEveryDirectLaunch) {
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
+TEST_F(SpineTest, AKivBinaryThatIsNotUtf8RunsTheDefaultToolAndSaysSo) {
+  const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", "/bad\xFF/kiv"}});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(reported(run.out, "golden_stop_all", "ok"));
+  EXPECT_EQ(run.err,
+            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
+            "default tool instead: " +
+                default_tool().string() + "\n");
+  EXPECT_EQ(logged_calls(), (std::vector<std::string>{"default stop --all"}));
+}
+
 TEST_F(SpineTest, AToolThatCannotBeFoundIsALaunchFailureWithTheSystemError) {
   const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", "/no/such/kiv"}});
   EXPECT_EQ(run.status, 101);

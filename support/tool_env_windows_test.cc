@@ -51,7 +51,18 @@ TEST(ToolPathWindows, KivBinaryWithAnUnpairedSurrogateMeansTheDefault) {
   for (const auto& row : rows) {
     const ScopedEnv env("KIV_BINARY", row.value);
     EXPECT_EQ(effective_tool_path(), row.expected) << row.value.value_or("(unset)");
+    // The fallback is never silent, and a usable value gets no notice.
+    EXPECT_EQ(kiv_binary_notice().has_value(), row.expected == default_tool_path() && row.value)
+        << row.value.value_or("(unset)");
   }
+}
+
+TEST(ToolPath, TheNoticeNamesKivBinaryAndTheToolRunInstead) {
+  const ScopedEnv env("KIV_BINARY", std::string("C:\\bad\xED\xA0\x80\\kiv"));
+  EXPECT_EQ(kiv_binary_notice(),
+            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
+            "default tool instead: " +
+                tool_path_text(default_tool_path()));
 }
 
 TEST(ToolPathWindows, TextTurnsBackslashesIntoSlashesAndNonUnicodeIntoReplacements) {

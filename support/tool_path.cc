@@ -20,6 +20,14 @@ std::filesystem::path effective_tool_path() {
   return default_tool_path();
 }
 
+std::optional<std::string> kiv_binary_notice() {
+  const auto value = platform::get_env("KIV_BINARY");
+  if (!value || platform::utf8::is_valid(*value)) return std::nullopt;
+  return "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the default "
+         "tool instead: " +
+         tool_path_text(default_tool_path());
+}
+
 std::string tool_path_text(const std::filesystem::path& path) {
   return platform::path_display_generic(path);
 }

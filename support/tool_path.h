@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ std::filesystem::path default_tool_path();
 // KIV_BINARY, read afresh on each call, when it is set and valid UTF-8 (an
 // empty value included, which then fails to start); else default_tool_path.
 std::filesystem::path effective_tool_path();
+
+// The one line to show the user when KIV_BINARY is set to a value that is
+// not valid Unicode (invalid UTF-8 on POSIX, an unpaired surrogate on
+// Windows) and so is passed over for the default tool; nothing otherwise.
+// Someone who set KIV_BINARY must never take a pass of the stand-in for a
+// pass of their own tool.
+std::optional<std::string> kiv_binary_notice();
 
 // The path's display text as UTF-8 (invalid bytes become U+FFFD) in the
 // generic form, with forward slashes where the platform separates by another
