@@ -12,8 +12,10 @@ configure:
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
 
-# Runs the suite against the stand-in tool (or KIV_BINARY); ARGS go to the suite.
-golden: build
+# Runs the suite against the stand-in tool (or KIV_BINARY); ARGS go to the
+# suite. Builds only the two programs it runs, not the tests.
+golden: configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target golden_kiv kiv
 	$(BUILD)/golden_kiv $(ARGS)
 
 test: build
