@@ -1,4 +1,8 @@
 #include "platform/scoped_env.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
 #include <optional>
 
 #include "platform/environment.h"
@@ -10,8 +14,17 @@ ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value)
   set_env(name_, value);
 }
 
+// A variable that cannot be put back would leave every later test of the
+// process running in the wrong environment, so the process ends here, saying
+// why, rather than unwinding out of a destructor.
 ScopedEnv::~ScopedEnv() {
-  set_env(name_, old_);
+  try {
+    set_env(name_, old_);
+  } catch (const std::exception& error) {
+    std::cerr << "cannot restore the environment variable " << name_ << ": " << error.what()
+              << std::endl;
+    std::abort();
+  }
 }
 
 }  // namespace platform
