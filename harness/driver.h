@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/junit_report.h"
 #include "harness/runner.h"
 
 namespace harness {
@@ -24,6 +25,7 @@ struct Context {
   std::optional<std::string> test_threads_env;
   // std::thread::hardware_concurrency(): 0 when unknown.
   unsigned hardware_threads = 0;
+  // Whether --color auto gives colour (colour.h).
   bool colour = false;
   std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
   std::ostream& out;
@@ -42,6 +44,9 @@ struct Context {
   // short as an interruption would; the run then ends with kFailureStatus.
   std::function<void()> output_lost = {};
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  // What identifies the run beyond the harness's own options (the tool's
+  // path, say), as the JUnit report's first properties.
+  RunProperties run_properties = {};
 };
 
 // args are the arguments after the program name. The report, the list and

@@ -120,7 +120,7 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--caf\xc3\xa9"}, std::nullopt, "unrecognized option '--caf\xc3\xa9'"},
       {{"--format", "xml"},
        std::nullopt,
-       "invalid value 'xml' for --format: expected pretty or json"},
+       "invalid value 'xml' for --format: expected pretty, terse, json or junit"},
       {{"--format"}, std::nullopt, "missing value for --format"},
       {{"--format=json", "--format=json"}, std::nullopt, "--format given more than once"},
       {{"--junit"}, std::nullopt, "missing value for --junit"},
