@@ -69,8 +69,8 @@ void write_list(std::span<const Case> selected, bool terse, std::ostream& out) {
   for (const Case& runnable : selected)
     out << runnable.name << ": test\n";
   if (terse) return;
-  out << '\n' << selected.size() << (selected.size() == 1 ? " test" : " tests")
-      << ", 0 benchmarks\n";
+  out << '\n'
+      << selected.size() << (selected.size() == 1 ? " test" : " tests") << ", 0 benchmarks\n";
 }
 
 // The caller's properties, then what selected and ordered the cases.
@@ -204,9 +204,10 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     not_run.push_back(selected[i].name);
   const RunEnd run{.results = results,
                    .not_run = not_run,
-                   .not_run_reason = not_run.empty()        ? ""
-                                     : stopped_by_failure ? "--fail-fast stopped the run after a failure"
-                                                          : "the run was interrupted",
+                   .not_run_reason = not_run.empty() ? ""
+                                     : stopped_by_failure
+                                         ? "--fail-fast stopped the run after a failure"
+                                         : "the run was interrupted",
                    .filtered_out = cases.size() - selected.size(),
                    .elapsed = elapsed};
   reporter->end(run);

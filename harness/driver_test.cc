@@ -141,10 +141,14 @@ TEST(RunMain, ExitStatusFollowsTheSelectedCases) {
     const char* summary;
   };
   const Row rows[] = {
-      {{"golden"}, 0, "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 1 filtered out;"},
-      {{}, kFailureStatus,
+      {{"golden"},
+       0,
+       "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 1 filtered out;"},
+      {{},
+       kFailureStatus,
        "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out;"},
-      {{"--exact", "edge"}, 0,
+      {{"--exact", "edge"},
+       0,
        "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out;"},
   };
   for (const Row& row : rows) {
@@ -216,18 +220,21 @@ TEST(RunMain, AnInterruptedRunAccountsForEverySelectedCase) {
   bool stop = false;
   std::vector<Case> cases = {{"a", [&stop] { stop = true; }}, run.passing("b"), run.passing("c")};
   std::vector<std::pair<std::string, std::string>> written;
-  Context context{.out = run.out,
-                  .err = run.err,
-                  .replace_file = [&](const std::string& path,
-                                      std::string_view bytes) { written.emplace_back(path, bytes); },
-                  .interrupted = [&stop] { return stop; }};
+  Context context{
+      .out = run.out,
+      .err = run.err,
+      .replace_file = [&](const std::string& path,
+                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .interrupted = [&stop] { return stop; }};
   std::vector<std::string_view> args = {"--test-threads=1", "--format=json", "--junit=r.xml"};
   EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
   const std::string json = run.out.str();
-  EXPECT_NE(json.find(R"({"type":"test","event":"started","name":"b"})"
-                      "\n"
-                      R"({"type":"test","name":"b","event":"ignored","message":"not run: the run was interrupted"})"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(
+          R"({"type":"test","event":"started","name":"b"})"
+          "\n"
+          R"({"type":"test","name":"b","event":"ignored","message":"not run: the run was interrupted"})"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find(R"("passed":1,"failed":0,"ignored":2,"measured":0,"filtered_out":0,)"),
             std::string::npos)
@@ -466,8 +473,7 @@ TEST(RunMain, JunitReportIsHandedOverWhole) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].first, "out/report.xml");
   const std::string& xml = written[0].second;
-  EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"0\""),
-            std::string::npos)
+  EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"0\""), std::string::npos)
       << xml;
   EXPECT_NE(xml.find("hostname=\"buildhost\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<failure type=\"failure\" message=\"boom\">boom</failure>"),
@@ -481,20 +487,21 @@ TEST(RunMain, JunitPropertiesIdentifyTheRunAndTheSuiteCanBeNamed) {
   std::vector<std::pair<std::string, std::string>> written;
   std::ostringstream out;
   std::ostringstream err;
-  Context context{.out = out,
-                  .err = err,
-                  .replace_file = [&](const std::string& path,
-                                      std::string_view bytes) { written.emplace_back(path, bytes); },
-                  .run_properties = {{"tool", "/opt/kiv"}}};
+  Context context{
+      .out = out,
+      .err = err,
+      .replace_file = [&](const std::string& path,
+                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .run_properties = {{"tool", "/opt/kiv"}}};
   std::vector<Case> cases = {{"golden_a", [] {}}, {"golden_b", [] {}}};
-  std::vector<std::string_view> args = {"--junit=r.xml", "--suite-name", "kiv-windows",
-                                        "--exact", "golden_a", "--skip=x", "--shuffle-seed=3"};
+  std::vector<std::string_view> args = {"--junit=r.xml",   "--suite-name", "kiv-windows",
+                                        "--exact",         "golden_a",     "--skip=x",
+                                        "--shuffle-seed=3"};
   EXPECT_EQ(run_main(cases, args, context), 0);
   ASSERT_EQ(written.size(), 1u);
   const std::string& xml = written[0].second;
   EXPECT_NE(xml.find("<testsuite name=\"kiv-windows\" "), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<testcase name=\"golden_a\" classname=\"kiv-windows\" "),
-            std::string::npos);
+  EXPECT_NE(xml.find("<testcase name=\"golden_a\" classname=\"kiv-windows\" "), std::string::npos);
   EXPECT_NE(xml.find("  <properties>\n"
                      "    <property name=\"tool\" value=\"/opt/kiv\"/>\n"
                      "    <property name=\"filter\" value=\"golden_a\"/>\n"

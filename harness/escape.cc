@@ -27,8 +27,7 @@ bool is_control(char32_t c) {
 // Characters that change the order or the lines in which a terminal or a
 // browser shows the text around them.
 bool is_layout_control(char32_t c) {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 ||
-         c == 0x2029;
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
 }
 
 void append_hex(std::string& text, const char* format, unsigned value) {

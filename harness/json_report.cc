@@ -55,16 +55,15 @@ void JsonReport::end(const RunEnd& run) {
   const std::string message = "not run: " + std::string(run.not_run_reason);
   for (std::string_view name : run.not_run) {
     out_ << R"({"type":"test","event":"started","name":)" << json_string(name) << "}\n"
-         << R"({"type":"test","name":)" << json_string(name)
-         << R"(,"event":"ignored","message":)" << json_string(message) << "}\n";
+         << R"({"type":"test","name":)" << json_string(name) << R"(,"event":"ignored","message":)"
+         << json_string(message) << "}\n";
   }
   const OutcomeCounts counts = count_outcomes(run);
   out_ << R"({"type":"suite","event":")" << (counts.ok() ? "ok" : "failed") << R"(","passed":)"
-       << counts.passed << R"(,"failed":)" << counts.failed + counts.interrupted
-       << R"(,"ignored":)" << counts.not_run << R"(,"measured":0,"filtered_out":)"
-       << run.filtered_out << R"(,"exec_time":)" << format_seconds(run.elapsed)
-       << R"(,"interrupted":)" << counts.interrupted << R"(,"not_run":)" << counts.not_run << '}'
-       << std::endl;
+       << counts.passed << R"(,"failed":)" << counts.failed + counts.interrupted << R"(,"ignored":)"
+       << counts.not_run << R"(,"measured":0,"filtered_out":)" << run.filtered_out
+       << R"(,"exec_time":)" << format_seconds(run.elapsed) << R"(,"interrupted":)"
+       << counts.interrupted << R"(,"not_run":)" << counts.not_run << '}' << std::endl;
 }
 
 }  // namespace harness

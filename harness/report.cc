@@ -134,8 +134,8 @@ void Report::end(const RunEnd& run) {
 
   out_ << "\ntest result: ";
   write_status(counts.ok());
-  out_ << ". " << counts.passed << " passed; " << counts.failed << " failed; 0 ignored; 0 measured; "
-       << run.filtered_out << " filtered out";
+  out_ << ". " << counts.passed << " passed; " << counts.failed
+       << " failed; 0 ignored; 0 measured; " << run.filtered_out << " filtered out";
   if (counts.interrupted > 0) out_ << "; " << counts.interrupted << " interrupted";
   if (counts.not_run > 0) out_ << "; " << counts.not_run << " not run";
   out_ << "; finished in " << format_elapsed(run.elapsed) << std::endl;

@@ -23,7 +23,8 @@
 //   not run (the run was interrupted):
 //       golden_d
 //
-//   test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 4 filtered out; 1 interrupted; 1 not run; finished in 3.21s
+//   test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 4 filtered out; 1 interrupted;
+//   1 not run; finished in 3.21s
 //
 // The interrupted and not-run counts are shown only when not zero. Terse,
 // each case is one character (. passed, F failed, I interrupted) instead of
@@ -33,10 +34,10 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
-#include <string>
 #include <optional>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "harness/reporter.h"

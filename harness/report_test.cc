@@ -81,17 +81,19 @@ TEST(Report, FailuresAreListedWholeInOrderWithTheCounts) {
 }
 
 TEST(Report, PassingRunHasNoFailuresSection) {
-  EXPECT_EQ(report_of({passed("only", 20ms)}, 0),
-            "running 1 case\n"
-            "test only ... ok (0.02s)\n"
-            "\n"
-            "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in "
-            "0.05s\n");
-  EXPECT_EQ(report_of({}, 7),
-            "running 0 cases\n"
-            "\n"
-            "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out; finished in "
-            "0.05s\n");
+  EXPECT_EQ(
+      report_of({passed("only", 20ms)}, 0),
+      "running 1 case\n"
+      "test only ... ok (0.02s)\n"
+      "\n"
+      "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in "
+      "0.05s\n");
+  EXPECT_EQ(
+      report_of({}, 7),
+      "running 0 cases\n"
+      "\n"
+      "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out; finished in "
+      "0.05s\n");
 }
 
 TEST(Report, InterruptedAndNotRunCasesAreCountedAndNamed) {
@@ -167,9 +169,9 @@ TEST(Report, PassingCasesRunsAreShownOnlyWithShowOutput) {
     std::ostringstream out;
     Report report(out, {.show_output = show}, 60s);
     report.end({.results = {&result, 1}, .elapsed = 0ms});
-    EXPECT_EQ(out.str().find("---- golden_a: tool run 1 ----\ncommand: kiv list\n") !=
-                  std::string::npos,
-              show)
+    EXPECT_EQ(
+        out.str().find("---- golden_a: tool run 1 ----\ncommand: kiv list\n") != std::string::npos,
+        show)
         << out.str();
     EXPECT_EQ(out.str().find("\nsuccesses:\n    golden_a\n") != std::string::npos, show);
   }
@@ -191,7 +193,8 @@ TEST(Report, NocaptureShowsEachRunAsItEndsAndNotAgain) {
 }
 
 TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
-  CaseResult result = failed("golden_a", "esc \x1b[31m rlo \xe2\x80\xae lit \\x1b path C:\\kiv", 0ms);
+  CaseResult result =
+      failed("golden_a", "esc \x1b[31m rlo \xe2\x80\xae lit \\x1b path C:\\kiv", 0ms);
   result.runs = {record("kiv", 0, "\x01 \xff", "")};
   std::ostringstream out;
   Report report(out, {}, 60s);
@@ -199,8 +202,7 @@ TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
   EXPECT_NE(out.str().find("esc \\x1b[31m rlo \\u{202e} lit \\\\x1b path C:\\kiv\n"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n\\x01 \\xff\n"), std::string::npos)
-      << out.str();
+  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n\\x01 \\xff\n"), std::string::npos) << out.str();
 }
 
 TEST(Report, TerseGivesACharacterACaseAndCountsEveryLine) {
@@ -217,8 +219,9 @@ TEST(Report, TerseGivesACharacterACaseAndCountsEveryLine) {
   report.case_slow("d");
   report.end({.results = results, .elapsed = 0ms});
   const std::string text = out.str();
-  EXPECT_TRUE(text.starts_with("running 89 cases\n.FI" + std::string(85, '.') + " 88/89\n.\n" +
-                               "d has been running for over 60 seconds\n\nfailures:\n\n---- b ----\n"))
+  EXPECT_TRUE(
+      text.starts_with("running 89 cases\n.FI" + std::string(85, '.') + " 88/89\n.\n" +
+                       "d has been running for over 60 seconds\n\nfailures:\n\n---- b ----\n"))
       << text;
 }
 

@@ -22,7 +22,10 @@ TEST(ExcerptOf, KeepsAShortStreamWholeAndALongOneByItsEnds) {
 
 TEST(ExcerptOf, CutsBetweenCharacters) {
   // "é" is two bytes; "€" three.
-  const StreamExcerpt cut = excerpt_of("abc\xc3\xa9-middle-\xe2\x82\xac" "yz", 4);
+  const StreamExcerpt cut = excerpt_of(
+      "abc\xc3\xa9-middle-\xe2\x82\xac"
+      "yz",
+      4);
   EXPECT_EQ(cut.head, "abc");
   EXPECT_EQ(cut.tail, "yz");
   EXPECT_EQ(cut.left_out(), cut.total - 5);

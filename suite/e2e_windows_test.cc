@@ -57,7 +57,9 @@ TEST_F(WindowsE2eTest, TheBuiltSuitePassesEveryCaseAgainstTheStandInTool) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const auto& name : kCaseNames)
     EXPECT_TRUE(reported(run.out, name, "ok")) << name << "\n" << run.out;
-  EXPECT_THAT(run.out, HasSubstr("test result: ok. 9 passed, 0 failed; 0 filtered out;"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr("test result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
   // A pipe gets no colour codes, and UTF-8 with bare line feeds.
   EXPECT_THAT(run.out, Not(HasSubstr("\x1b[")));
   EXPECT_THAT(run.out, Not(HasSubstr("\r\n")));
@@ -187,7 +189,7 @@ TEST_F(WindowsE2eTest, WrongMarkersFailEachCaseWithItsTextAndTheWholeStandardErr
   };
   for (const auto& [name, message] : rows)
     EXPECT_EQ(failure_block(run.out, name), message);
-  EXPECT_THAT(run.out, HasSubstr("3 passed, 6 failed"));
+  EXPECT_THAT(run.out, HasSubstr("3 passed; 6 failed"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -343,7 +345,7 @@ TEST_F(WindowsE2eTest, GoldenFilesAreReadUnderTheRootJoinedAsWritten) {
             "Failed to read " + dir +
                 "cleanup_session_empty.exitcode: stream did not contain valid UTF-8");
   EXPECT_TRUE(reported(run.out, "golden_setup", "ok")) << run.out;
-  EXPECT_THAT(run.out, HasSubstr("6 passed, 3 failed"));
+  EXPECT_THAT(run.out, HasSubstr("6 passed; 3 failed"));
   // Each of the three ran the tool before its golden file was read.
   const auto commands = tool_commands();
   for (const auto* command : {"kiv stop --all", "kiv session-resume", "kiv cleanup-session"})
