@@ -42,13 +42,13 @@ using RunProperties = std::vector<std::pair<std::string, std::string>>;
 
 struct JunitRun {
   const RunEnd& run;
-  std::chrono::system_clock::time_point started;
+  std::chrono::system_clock::time_point started = {};
   // The schema's default when the host's name cannot be found is localhost.
   std::string_view hostname = "localhost";
   // The suite's name and every case's classname.
   std::string_view suite_name = "golden_kiv";
   // Identify the run, in this order.
-  std::span<const std::pair<std::string, std::string>> properties;
+  std::span<const std::pair<std::string, std::string>> properties = {};
 };
 
 std::string junit_xml(const JunitRun& run);

@@ -18,12 +18,12 @@ namespace harness {
 // among the cases not run.
 struct RunEnd {
   // In the order the cases started.
-  std::span<const CaseResult> results;
+  std::span<const CaseResult> results = {};
   // The selected cases that never started, in the order they would have.
-  std::span<const std::string_view> not_run;
+  std::span<const std::string_view> not_run = {};
   // Why they did not, as a phrase ("the run was interrupted"); empty when
   // every selected case started.
-  std::string_view not_run_reason;
+  std::string_view not_run_reason = {};
   std::size_t filtered_out = 0;
   std::chrono::nanoseconds elapsed{};
 };

@@ -23,10 +23,10 @@ struct CaseResult {
   std::string_view name;
   CaseOutcome outcome = CaseOutcome::kFailed;
   // Why the case failed; empty when it passed.
-  std::string message;
+  std::string message = {};
   std::chrono::nanoseconds duration{};
   // The tool runs the case made on its own thread, in the order they ended.
-  std::vector<ToolRunRecord> runs;
+  std::vector<ToolRunRecord> runs = {};
 };
 
 // The message for a case that threw something not derived from

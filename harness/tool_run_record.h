@@ -14,9 +14,9 @@ namespace harness {
 struct StreamExcerpt {
   // How many bytes the stream held.
   std::size_t total = 0;
-  std::string head;
+  std::string head = {};
   // Empty unless the middle was left out.
-  std::string tail;
+  std::string tail = {};
 
   std::size_t left_out() const { return total - head.size() - tail.size(); }
 };
@@ -31,13 +31,13 @@ StreamExcerpt excerpt_of(std::string_view bytes, std::size_t keep = kExcerptByte
 
 struct ToolRunRecord {
   // As the report renders commands (command_text.h).
-  std::string command;
+  std::string command = {};
   // The home the run had, as UTF-8; empty when the command named none.
-  std::string home;
+  std::string home = {};
   // -1 when the tool did not exit normally.
   std::int32_t exit_code = -1;
-  StreamExcerpt out;
-  StreamExcerpt err;
+  StreamExcerpt out = {};
+  StreamExcerpt err = {};
 };
 
 // The record as lines of text, unescaped (each report escapes it as it
