@@ -353,5 +353,40 @@ TEST_F(WindowsE2eTest, GoldenFilesAreReadUnderTheRootJoinedAsWritten) {
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
+TEST_F(WindowsE2eTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
+  write_behaviour(default_tool(), {"exit setup 3", "stderr setup oops: no state dir\\n"});
+  const SuiteRun run = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(failure_block(run.out, "golden_setup"),
+            "assertion `left == right` failed: exit code mismatch for setup\n  left: 3\n right: 0");
+  const auto at = run.out.find("\n\n---- golden_setup: tool run 1 ----\ncommand: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string record = run.out.substr(at);
+  // The tool's path and the home keep their backslashes as they are.
+  EXPECT_THAT(
+      record,
+      HasSubstr("kiv.exe' setup testid\nhome: " + platform::path_display(temp_dir()) + "\\"));
+  EXPECT_THAT(record, HasSubstr("\nexit code: 3\n-- stdout: empty --\n-- stderr: 19 bytes --\n"
+                                "oops: no state dir\n\nfailures:\n"));
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
+// How a runner that drives libtest binaries runs a suite: it lists the
+// cases tersely, then runs each on its own by its exact name, uncaptured.
+TEST_F(WindowsE2eTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
+  const SuiteRun listed = run_suite({"--list", "--format", "terse"});
+  ASSERT_EQ(listed.status, 0);
+  std::string expected;
+  for (const auto& name : kCaseNames)
+    expected += name + ": test\n";
+  EXPECT_EQ(listed.out, expected);
+  for (const auto& name : kCaseNames) {
+    const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+    EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
+  }
+}
+
 }  // namespace
 }  // namespace suite::e2e
