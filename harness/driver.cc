@@ -1,6 +1,5 @@
 #include "harness/driver.h"
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,11 +28,64 @@ int check_written(const Context& context, std::string_view what, int status) {
   return kFailureStatus;
 }
 
-std::unique_ptr<Reporter> make_reporter(ReportFormat format, const Context& context) {
-  if (format == ReportFormat::kJson) {
-    return std::make_unique<JsonReport>(context.out, context.slow_threshold);
+// For --format junit, whose document is written whole once the run ends.
+class NoReport final : public Reporter {
+ public:
+  void begin(std::size_t, std::optional<std::uint64_t>) override {}
+  void case_started(std::string_view) override {}
+  void case_finished(const CaseResult&) override {}
+  void case_slow(std::string_view) override {}
+  void case_output_held(std::string_view, std::string_view, std::chrono::nanoseconds) override {}
+  void end(const RunEnd&) override {}
+};
+
+bool colour_chosen(ColourChoice choice, const Context& context) {
+  switch (choice) {
+    case ColourChoice::kAlways: return true;
+    case ColourChoice::kNever: return false;
+    case ColourChoice::kAuto: break;
   }
-  return std::make_unique<Report>(context.out, context.colour, context.slow_threshold);
+  return context.colour;
+}
+
+std::unique_ptr<Reporter> make_reporter(const Options& options, const Context& context) {
+  switch (options.format) {
+    case ReportFormat::kJson:
+      return std::make_unique<JsonReport>(context.out, context.slow_threshold);
+    case ReportFormat::kJunit: return std::make_unique<NoReport>();
+    case ReportFormat::kPretty:
+    case ReportFormat::kTerse: break;
+  }
+  return std::make_unique<Report>(context.out,
+                                  ReportStyle{.colour = colour_chosen(options.colour, context),
+                                              .terse = options.format == ReportFormat::kTerse,
+                                              .show_output = options.show_output,
+                                              .nocapture = options.nocapture},
+                                  context.slow_threshold);
+}
+
+// libtest's listing: NAME: test lines, then, unless terse, a blank line and
+// the count.
+void write_list(std::span<const Case> selected, bool terse, std::ostream& out) {
+  for (const Case& runnable : selected)
+    out << runnable.name << ": test\n";
+  if (terse) return;
+  out << '\n'
+      << selected.size() << (selected.size() == 1 ? " test" : " tests") << ", 0 benchmarks\n";
+}
+
+// The caller's properties, then what selected and ordered the cases.
+RunProperties run_properties(const Options& options, const Context& context,
+                             std::optional<std::uint64_t> seed) {
+  RunProperties properties = context.run_properties;
+  for (const std::string& pattern : options.filter.patterns)
+    properties.emplace_back("filter", pattern);
+  for (const std::string& pattern : options.filter.skips)
+    properties.emplace_back("skip", pattern);
+  if (options.filter.exact) properties.emplace_back("exact", "true");
+  if (options.ignored_only) properties.emplace_back("ignored", "true");
+  if (seed) properties.emplace_back("shuffle_seed", std::to_string(*seed));
+  return properties;
 }
 
 // Passes everything on to the report and, once the report's stream has
@@ -48,7 +100,12 @@ class WatchedReport final : public RunObserver {
     check();
   }
   void case_finished(const CaseResult& result) override {
+    failed_ |= result.outcome == CaseOutcome::kFailed;
     report_.case_finished(result);
+    check();
+  }
+  void case_tool_run(std::string_view name, const ToolRunRecord& record) override {
+    report_.case_tool_run(name, record);
     check();
   }
   void case_slow(std::string_view name) override {
@@ -68,10 +125,13 @@ class WatchedReport final : public RunObserver {
     if (context_.output_lost) context_.output_lost();
   }
 
+  bool any_failed() const { return failed_; }
+
  private:
   Reporter& report_;
   const Context& context_;
   bool lost_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -91,14 +151,16 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return check_written(context, "the usage text", 0);
   }
 
+  // No case is ignored, so --ignored selects none.
   std::vector<Case> selected;
   for (const Case& runnable : cases) {
-    if (options.filter.selects(runnable.name)) selected.push_back(runnable);
+    if (!options.ignored_only && options.filter.selects(runnable.name)) {
+      selected.push_back(runnable);
+    }
   }
 
   if (options.list) {
-    for (const Case& runnable : selected)
-      context.out << runnable.name << '\n';
+    write_list(selected, options.format == ReportFormat::kTerse, context.out);
     return check_written(context, "the list", 0);
   }
 
@@ -111,16 +173,22 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
-  std::unique_ptr<Reporter> reporter = make_reporter(options.format, context);
+  std::unique_ptr<Reporter> reporter = make_reporter(options, context);
   reporter->begin(selected.size(), seed);
   std::vector<CaseResult> results;
+  bool stopped_by_failure = false;
   try {
     WatchedReport watched(*reporter, context);
     watched.check();
+    auto stop_starting = [&] {
+      if (context.interrupted && context.interrupted()) return true;
+      stopped_by_failure = options.fail_fast && watched.any_failed();
+      return stopped_by_failure;
+    };
     results = run_cases(selected,
                         {.threads = options.threads,
                          .slow_threshold = context.slow_threshold,
-                         .stop_starting = context.interrupted,
+                         .stop_starting = stop_starting,
                          .held_output_delay = context.held_output_delay},
                         watched);
   } catch (const std::exception& error) {
@@ -130,34 +198,39 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   Clock::duration elapsed = Clock::now() - start;
-  reporter->end(results, cases.size() - selected.size(), elapsed);
 
-  int status = 0;
-  for (const CaseResult& result : results) {
-    if (result.outcome != CaseOutcome::kPassed) status = kFailureStatus;
+  // The cases start in the order given, so those not run are the last.
+  std::vector<std::string_view> not_run;
+  for (std::size_t i = results.size(); i < selected.size(); ++i)
+    not_run.push_back(selected[i].name);
+  const RunEnd run{.results = results,
+                   .not_run = not_run,
+                   .not_run_reason = not_run.empty() ? ""
+                                     : stopped_by_failure
+                                         ? "--fail-fast stopped the run after a failure"
+                                         : "the run was interrupted",
+                   .filtered_out = cases.size() - selected.size(),
+                   .elapsed = elapsed};
+  reporter->end(run);
+  const int status = count_outcomes(run).ok() ? 0 : kFailureStatus;
+
+  if (!options.junit && options.format != ReportFormat::kJunit) {
+    return check_written(context, "the report", status);
   }
-
-  if (options.junit) {
-    std::vector<std::string_view> not_started;
-    for (const Case& runnable : selected) {
-      const bool ran = std::any_of(results.begin(), results.end(), [&](const CaseResult& result) {
-        return result.name == runnable.name;
-      });
-      if (!ran) not_started.push_back(runnable.name);
-    }
-    std::string xml = junit_xml({.results = results,
-                                 .started = started,
-                                 .elapsed = elapsed,
-                                 .hostname = context.hostname,
-                                 .shuffle_seed = seed,
-                                 .not_started = not_started});
-    try {
-      if (!context.replace_file) throw std::runtime_error("no way to write files");
-      context.replace_file(*options.junit, xml);
-    } catch (const std::exception& error) {
-      context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
-      status = kFailureStatus;
-    }
+  const RunProperties properties = run_properties(options, context, seed);
+  const std::string xml = junit_xml({.run = run,
+                                     .started = started,
+                                     .hostname = context.hostname,
+                                     .suite_name = options.suite_name,
+                                     .properties = properties});
+  if (options.format == ReportFormat::kJunit) context.out << xml;
+  if (!options.junit) return check_written(context, "the report", status);
+  try {
+    if (!context.replace_file) throw std::runtime_error("no way to write files");
+    context.replace_file(*options.junit, xml);
+  } catch (const std::exception& error) {
+    context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
+    return check_written(context, "the report", kFailureStatus);
   }
   return check_written(context, "the report", status);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/junit_report.h"
 #include "harness/runner.h"
 
 namespace harness {
@@ -21,9 +22,10 @@ inline constexpr int kFailureStatus = 101;
 
 struct Context {
   // GOLDEN_KIV_TEST_THREADS, when set.
-  std::optional<std::string> test_threads_env;
+  std::optional<std::string> test_threads_env = {};
   // std::thread::hardware_concurrency(): 0 when unknown.
   unsigned hardware_threads = 0;
+  // Whether --color auto gives colour (colour.h).
   bool colour = false;
   std::chrono::nanoseconds slow_threshold = std::chrono::seconds(60);
   std::ostream& out;
@@ -31,10 +33,10 @@ struct Context {
   // The seed of --shuffle when no --shuffle-seed is given.
   std::uint64_t random_seed = 0;
   // For the JUnit report; empty when unknown.
-  std::string hostname;
+  std::string hostname = {};
   // Writes a whole file so that a reader sees either the old file or the new
   // one, never a part; throws on failure. Needed only for --junit.
-  std::function<void(const std::string& path, std::string_view bytes)> replace_file;
+  std::function<void(const std::string& path, std::string_view bytes)> replace_file = {};
   // Whether the run is being cut short (an interruption came): no further
   // case starts. Never when empty.
   std::function<bool()> interrupted = {};
@@ -42,6 +44,9 @@ struct Context {
   // short as an interruption would; the run then ends with kFailureStatus.
   std::function<void()> output_lost = {};
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  // What identifies the run beyond the harness's own options (the tool's
+  // path, say), as the JUnit report's first properties.
+  RunProperties run_properties = {};
 };
 
 // args are the arguments after the program name. The report, the list and

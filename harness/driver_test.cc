@@ -72,9 +72,28 @@ struct Invocation {
 TEST(RunMain, ListPrintsSelectedNamesAndRunsNothing) {
   Invocation run;
   EXPECT_EQ(run({"--list", "golden", "--skip=remove"}, run.registry()), 0);
-  EXPECT_EQ(run.out.str(), "golden_add\n");
+  EXPECT_EQ(run.out.str(), "golden_add: test\n\n1 test, 0 benchmarks\n");
   EXPECT_EQ(run.err.str(), "");
   EXPECT_TRUE(run.ran.empty());
+
+  Invocation terse;
+  EXPECT_EQ(terse({"--list", "--format", "terse"}, terse.registry()), 0);
+  EXPECT_EQ(terse.out.str(), "golden_add: test\ngolden_remove: test\nedge_empty: test\n");
+  Invocation none;
+  EXPECT_EQ(none({"--list", "--ignored"}, none.registry()), 0);
+  EXPECT_EQ(none.out.str(), "\n0 tests, 0 benchmarks\n");
+}
+
+TEST(RunMain, IgnoredSelectsNoCaseAndIncludeIgnoredAll) {
+  Invocation ignored;
+  EXPECT_EQ(ignored({"--ignored"}, ignored.registry()), 0);
+  EXPECT_TRUE(ignored.ran.empty());
+  EXPECT_NE(ignored.out.str().find("0 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out;"),
+            std::string::npos)
+      << ignored.out.str();
+  Invocation included;
+  EXPECT_EQ(included({"--include-ignored", "golden"}, included.registry()), 0);
+  EXPECT_EQ(included.ran.size(), 2u);
 }
 
 TEST(RunMain, HelpPrintsUsageAndRunsNothing) {
@@ -122,9 +141,15 @@ TEST(RunMain, ExitStatusFollowsTheSelectedCases) {
     const char* summary;
   };
   const Row rows[] = {
-      {{"golden"}, 0, "test result: ok. 2 passed, 0 failed; 1 filtered out;"},
-      {{}, kFailureStatus, "test result: FAILED. 2 passed, 1 failed; 0 filtered out;"},
-      {{"--exact", "edge"}, 0, "test result: ok. 0 passed, 0 failed; 3 filtered out;"},
+      {{"golden"},
+       0,
+       "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 1 filtered out;"},
+      {{},
+       kFailureStatus,
+       "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out;"},
+      {{"--exact", "edge"},
+       0,
+       "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out;"},
   };
   for (const Row& row : rows) {
     Invocation run;
@@ -170,16 +195,76 @@ TEST(RunMain, ReportsEachCaseWithItsTime) {
             "test golden_remove ... ok (#s)\n"
             "test edge_empty ... FAILED (#s)\n"
             "\nfailures:\n\n---- edge_empty ----\nboom\n\nfailures:\n    edge_empty\n\n"
-            "test result: FAILED. 2 passed, 1 failed; 0 filtered out; finished in #s\n");
+            "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in #s\n");
 }
 
-TEST(RunMain, ColourFollowsTheContext) {
-  for (bool colour : {false, true}) {
+TEST(RunMain, FailFastStartsNoCaseAfterAFailureAndNamesTheRest) {
+  Invocation run;
+  std::vector<Case> cases = {run.passing("a"), run.failing("b", "boom"), run.passing("c"),
+                             run.passing("d")};
+  EXPECT_EQ(run({"--fail-fast", "--test-threads=1"}, cases), kFailureStatus);
+  EXPECT_EQ(run.ran, (std::vector<std::string>{"a", "b"}));
+  EXPECT_NE(run.out.str().find("\nnot run (--fail-fast stopped the run after a failure):\n"
+                               "    c\n    d\n"),
+            std::string::npos)
+      << run.out.str();
+  EXPECT_NE(run.out.str().find("1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+                               "2 not run; finished"),
+            std::string::npos)
+      << run.out.str();
+}
+
+TEST(RunMain, AnInterruptedRunAccountsForEverySelectedCase) {
+  Invocation run;
+  bool stop = false;
+  std::vector<Case> cases = {{"a", [&stop] { stop = true; }}, run.passing("b"), run.passing("c")};
+  std::vector<std::pair<std::string, std::string>> written;
+  Context context{
+      .out = run.out,
+      .err = run.err,
+      .replace_file = [&](const std::string& path,
+                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .interrupted = [&stop] { return stop; }};
+  std::vector<std::string_view> args = {"--test-threads=1", "--format=json", "--junit=r.xml"};
+  EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
+  const std::string json = run.out.str();
+  EXPECT_NE(
+      json.find(
+          R"({"type":"test","event":"started","name":"b"})"
+          "\n"
+          R"({"type":"test","name":"b","event":"ignored","message":"not run: the run was interrupted"})"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("passed":1,"failed":0,"ignored":2,"measured":0,"filtered_out":0,)"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("interrupted":0,"not_run":2})"), std::string::npos) << json;
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_NE(written[0].second.find("tests=\"3\" failures=\"0\" errors=\"0\" skipped=\"2\""),
+            std::string::npos)
+      << written[0].second;
+}
+
+TEST(RunMain, ColourFollowsTheContextUnlessTheOptionSays) {
+  struct Row {
+    bool context;
+    std::vector<std::string_view> args;
+    bool colour;
+  };
+  const Row rows[] = {
+      {false, {}, false},
+      {true, {}, true},
+      {true, {"--color=auto"}, true},
+      {true, {"--color", "never"}, false},
+      {false, {"--color", "always"}, true},
+  };
+  for (const Row& row : rows) {
     Invocation run;
-    run.colour = colour;
-    run({}, run.registry());
-    EXPECT_EQ(run.out.str().find("\x1b[32mok\x1b[0m") != std::string::npos, colour);
-    EXPECT_EQ(run.out.str().find("\x1b[31mFAILED\x1b[0m") != std::string::npos, colour);
+    run.colour = row.context;
+    run(row.args, run.registry());
+    EXPECT_EQ(run.out.str().find("\x1b[32mok\x1b[0m") != std::string::npos, row.colour);
+    EXPECT_EQ(run.out.str().find("\x1b[31mFAILED\x1b[0m") != std::string::npos, row.colour);
   }
 }
 
@@ -373,7 +458,9 @@ TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
 
   Invocation listed;
   listed({"--list", "--shuffle-seed=42"}, cases);
-  EXPECT_EQ(listed.out.str(), "a\nb\nc\nd\ne\nf\ng\nh\ni\n");
+  EXPECT_EQ(listed.out.str(),
+            "a: test\nb: test\nc: test\nd: test\ne: test\nf: test\ng: test\nh: test\ni: "
+            "test\n\n9 tests, 0 benchmarks\n");
 }
 
 TEST(RunMain, JunitReportIsHandedOverWhole) {
@@ -386,13 +473,53 @@ TEST(RunMain, JunitReportIsHandedOverWhole) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].first, "out/report.xml");
   const std::string& xml = written[0].second;
-  EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"0\""), std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("hostname=\"buildhost\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<failure type=\"failure\" message=\"boom\">boom</failure>"),
             std::string::npos)
       << xml;
   // The console report is written as well.
   EXPECT_NE(run.out.str().find("test result: FAILED."), std::string::npos);
+}
+
+TEST(RunMain, JunitPropertiesIdentifyTheRunAndTheSuiteCanBeNamed) {
+  std::vector<std::pair<std::string, std::string>> written;
+  std::ostringstream out;
+  std::ostringstream err;
+  Context context{
+      .out = out,
+      .err = err,
+      .replace_file = [&](const std::string& path,
+                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .run_properties = {{"tool", "/opt/kiv"}}};
+  std::vector<Case> cases = {{"golden_a", [] {}}, {"golden_b", [] {}}};
+  std::vector<std::string_view> args = {"--junit=r.xml",   "--suite-name", "kiv-windows",
+                                        "--exact",         "golden_a",     "--skip=x",
+                                        "--shuffle-seed=3"};
+  EXPECT_EQ(run_main(cases, args, context), 0);
+  ASSERT_EQ(written.size(), 1u);
+  const std::string& xml = written[0].second;
+  EXPECT_NE(xml.find("<testsuite name=\"kiv-windows\" "), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<testcase name=\"golden_a\" classname=\"kiv-windows\" "), std::string::npos);
+  EXPECT_NE(xml.find("  <properties>\n"
+                     "    <property name=\"tool\" value=\"/opt/kiv\"/>\n"
+                     "    <property name=\"filter\" value=\"golden_a\"/>\n"
+                     "    <property name=\"skip\" value=\"x\"/>\n"
+                     "    <property name=\"exact\" value=\"true\"/>\n"
+                     "    <property name=\"shuffle_seed\" value=\"3\"/>\n"
+                     "  </properties>\n"),
+            std::string::npos)
+      << xml;
+}
+
+TEST(RunMain, JunitFormatWritesTheDocumentAloneOnStandardOutput) {
+  Invocation run;
+  EXPECT_EQ(run({"--format", "junit", "golden"}, run.registry()), 0);
+  EXPECT_TRUE(run.out.str().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite "))
+      << run.out.str();
+  EXPECT_TRUE(run.out.str().ends_with("</testsuite>\n"));
+  EXPECT_EQ(run.out.str().find("test result"), std::string::npos);
 }
 
 TEST(RunMain, JunitReportThatCannotBeWrittenFailsAPassingRun) {
@@ -413,14 +540,15 @@ TEST(RunMain, JsonFormatReplacesTheConsoleReport) {
   for (std::string line; std::getline(lines, line);)
     all.push_back(line);
   ASSERT_EQ(all.size(), 4u) << run.out.str();
-  EXPECT_EQ(all[0], R"({"type":"run","event":"started","cases":1})");
-  EXPECT_EQ(all[1], R"({"type":"case","event":"started","name":"golden_add"})");
-  EXPECT_TRUE(all[2].starts_with(
-      R"({"type":"case","event":"ended","name":"golden_add","outcome":"passed","duration":0.)"))
+  EXPECT_EQ(all[0], R"({"type":"suite","event":"started","test_count":1})");
+  EXPECT_EQ(all[1], R"({"type":"test","event":"started","name":"golden_add"})");
+  EXPECT_TRUE(
+      all[2].starts_with(R"({"type":"test","name":"golden_add","event":"ok","exec_time":0.)"))
       << all[2];
   EXPECT_TRUE(all[3].starts_with(
-      R"({"type":"run","event":"ended","outcome":"passed","passed":1,"failed":0,"interrupted":0,"filtered_out":2,"duration":)"))
+      R"({"type":"suite","event":"ok","passed":1,"failed":0,"ignored":0,"measured":0,"filtered_out":2,"exec_time":)"))
       << all[3];
+  EXPECT_TRUE(all[3].ends_with(R"(,"interrupted":0,"not_run":0})")) << all[3];
 }
 
 }  // namespace

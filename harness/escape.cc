@@ -1,6 +1,5 @@
 #include "harness/escape.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -25,6 +24,12 @@ bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Characters that change the order or the lines in which a terminal or a
+// browser shows the text around them.
+bool is_layout_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
 void append_hex(std::string& text, const char* format, unsigned value) {
   char escape[16];
   std::snprintf(escape, sizeof escape, format, value);
@@ -32,6 +37,156 @@ void append_hex(std::string& text, const char* format, unsigned value) {
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+enum class Form { kText, kXmlText, kXmlAttribute };
+
+// What one input unit, a well-formed UTF-8 sequence or a stray byte, becomes
+// in a free-text form: itself, or a replacement.
+struct Unit {
+  std::size_t length = 1;
+  bool literal = true;
+  // Whether the replacement is a visible escape, which starts with a
+  // backslash.
+  bool escape = false;
+  char text[16] = {};
+  std::size_t size = 0;
+
+  std::string_view replacement() const { return {text, size}; }
+  void set(const char* format, unsigned value) {
+    literal = false;
+    size += static_cast<std::size_t>(std::snprintf(text + size, sizeof text - size, format, value));
+  }
+  void set_text(std::string_view replacement) {
+    literal = false;
+    size = replacement.copy(text, sizeof text);
+  }
+  void set_escape(const char* format, unsigned value) {
+    set(format, value);
+    escape = true;
+  }
+};
+
+Unit unit_at(std::string_view bytes, std::size_t at, Form form) {
+  Unit unit;
+  const std::size_t length = platform::utf8::sequence_length(bytes, at);
+  if (length == 0) {
+    unit.set_escape("\\x%02x", static_cast<unsigned char>(bytes[at]));
+    return unit;
+  }
+  unit.length = length;
+  const char32_t c = code_point_at(bytes, at, length);
+  if (is_layout_control(c)) {
+    unit.set_escape("\\u{%02x}", static_cast<unsigned>(c));
+    return unit;
+  }
+  if (form == Form::kText) {
+    if (c == '\n' || c == '\t') return unit;
+    if (c < 0x20 || c == 0x7F) {
+      unit.set_escape("\\x%02x", static_cast<unsigned>(c));
+    } else if (is_control(c)) {
+      unit.set_escape("\\u{%02x}", static_cast<unsigned>(c));
+    }
+    return unit;
+  }
+  if (c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+    // Not a character of XML 1.0, not even as a reference.
+    for (std::size_t i = 0; i < length; ++i) {
+      unit.set_escape("\\x%02x", static_cast<unsigned char>(bytes[at + i]));
+    }
+    return unit;
+  }
+  const bool attribute = form == Form::kXmlAttribute;
+  switch (c) {
+    case '&': unit.set_text("&amp;"); break;
+    case '<': unit.set_text("&lt;"); break;
+    case '>': unit.set_text("&gt;"); break;
+    case '"': unit.set_text("&quot;"); break;
+    case '\'': unit.set_text("&apos;"); break;
+    default:
+      if (c == '\r' || (is_control(c) && c >= 0x7F) || (attribute && (c == '\t' || c == '\n'))) {
+        unit.set("&#x%X;", static_cast<unsigned>(c));
+      }
+  }
+  return unit;
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether a backslash the input holds just before `after` must be doubled,
+// because what follows would read as an escape.
+bool backslash_doubled(std::string_view bytes, std::size_t after, Form form) {
+  if (after >= bytes.size()) return false;
+  const char next = bytes[after];
+  if (next == '\\') return true;
+  if (next == 'x') {
+    return after + 2 < bytes.size() && is_hex_digit(bytes[after + 1]) &&
+           is_hex_digit(bytes[after + 2]);
+  }
+  if (next == 'u') return after + 1 < bytes.size() && bytes[after + 1] == '{';
+  return unit_at(bytes, after, form).escape;
+}
+
+// Writes runs of text that need nothing in one piece.
+template <class Put>
+void write_free_text(Put&& put, std::string_view bytes, Form form) {
+  std::size_t literal_start = 0;
+  auto flush = [&](std::size_t end) {
+    if (end > literal_start) put(bytes.substr(literal_start, end - literal_start));
+  };
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Unit unit = unit_at(bytes, at, form);
+    if (unit.literal) {
+      if (bytes[at] == '\\' && backslash_doubled(bytes, at + 1, form)) {
+        flush(at + 1);
+        put("\\");
+        literal_start = at + 1;
+      }
+      at += unit.length;
+      continue;
+    }
+    flush(at);
+    put(unit.replacement());
+    at += unit.length;
+    literal_start = at;
+  }
+  flush(bytes.size());
+}
+
+template <class Put>
+void write_json(Put&& put, std::string_view bytes) {
+  std::size_t literal_start = 0;
+  auto replace = [&](std::size_t at, std::size_t length, std::string_view with) {
+    if (at > literal_start) put(bytes.substr(literal_start, at - literal_start));
+    put(with);
+    literal_start = at + length;
+  };
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = platform::utf8::sequence_length(bytes, at);
+    if (length == 0) {
+      replace(at, 1, kReplacement);
+      ++at;
+      continue;
+    }
+    const char32_t c = code_point_at(bytes, at, length);
+    switch (c) {
+      case '"': replace(at, length, "\\\""); break;
+      case '\\': replace(at, length, "\\\\"); break;
+      case '\n': replace(at, length, "\\n"); break;
+      case '\r': replace(at, length, "\\r"); break;
+      case '\t': replace(at, length, "\\t"); break;
+      default:
+        if (is_control(c) || is_layout_control(c)) {
+          std::string escape;
+          append_hex(escape, "\\u%04x", static_cast<unsigned>(c));
+          replace(at, length, escape);
+        }
+    }
+    at += length;
+  }
+  if (bytes.size() > literal_start) put(bytes.substr(literal_start));
+}
 
 }  // namespace
 
@@ -54,7 +209,7 @@ std::string quoted_for_display(std::string_view bytes) {
       text += "\\t";
     } else if (c < 0x20 || c == 0x7F) {
       append_hex(text, "\\x%02x", static_cast<unsigned>(c));
-    } else if (is_control(c)) {
+    } else if (is_control(c) || is_layout_control(c)) {
       append_hex(text, "\\u{%02x}", static_cast<unsigned>(c));
     } else {
       text.append(bytes, at, length);
@@ -67,62 +222,34 @@ std::string quoted_for_display(std::string_view bytes) {
 std::string json_string(std::string_view bytes) {
   std::string text = "\"";
   text.reserve(bytes.size() + 2);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = platform::utf8::sequence_length(bytes, at);
-    if (length == 0) {
-      text += kReplacement;
-      ++at;
-      continue;
-    }
-    const char32_t c = code_point_at(bytes, at, length);
-    switch (c) {
-      case '"': text += "\\\""; break;
-      case '\\': text += "\\\\"; break;
-      case '\n': text += "\\n"; break;
-      case '\r': text += "\\r"; break;
-      case '\t': text += "\\t"; break;
-      default:
-        if (is_control(c)) {
-          append_hex(text, "\\u%04x", static_cast<unsigned>(c));
-        } else {
-          text.append(bytes, at, length);
-        }
-    }
-    at += length;
-  }
+  write_json([&](std::string_view piece) { text += piece; }, bytes);
   return text + "\"";
+}
+
+void write_json_chars(std::ostream& out, std::string_view bytes) {
+  write_json([&](std::string_view piece) { out << piece; }, bytes);
+}
+
+void write_report_text(std::ostream& out, std::string_view bytes) {
+  write_free_text([&](std::string_view piece) { out << piece; }, bytes, Form::kText);
+}
+
+std::string report_text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  write_free_text([&](std::string_view piece) { text += piece; }, bytes, Form::kText);
+  return text;
+}
+
+void append_xml_text(std::string& out, std::string_view bytes, bool attribute) {
+  write_free_text([&](std::string_view piece) { out += piece; }, bytes,
+                  attribute ? Form::kXmlAttribute : Form::kXmlText);
 }
 
 std::string xml_text(std::string_view bytes, bool attribute) {
   std::string text;
   text.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = platform::utf8::sequence_length(bytes, at);
-    const char32_t c = length == 0 ? 0xFFFE : code_point_at(bytes, at, length);
-    if (length == 0 || c == 0xFFFE || c == 0xFFFF ||
-        (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
-      // Not a character of XML 1.0, not even as a reference.
-      for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
-        append_hex(text, "\\x%02x", static_cast<unsigned char>(bytes[at + i]));
-      }
-      at += std::max<std::size_t>(length, 1);
-      continue;
-    }
-    switch (c) {
-      case '&': text += "&amp;"; break;
-      case '<': text += "&lt;"; break;
-      case '>': text += "&gt;"; break;
-      case '"': text += "&quot;"; break;
-      case '\'': text += "&apos;"; break;
-      default:
-        if (c == '\r' || (is_control(c) && c >= 0x7F) || (attribute && (c == '\t' || c == '\n'))) {
-          append_hex(text, "&#x%X;", static_cast<unsigned>(c));
-        } else {
-          text.append(bytes, at, length);
-        }
-    }
-    at += length;
-  }
+  append_xml_text(text, bytes, attribute);
   return text;
 }
 

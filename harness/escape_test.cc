@@ -28,6 +28,7 @@ TEST(QuotedForDisplay, EscapesControlsAndInvalidBytesKeepsText) {
        "'\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80'"},
       // Overlong, surrogate and beyond U+10FFFF forms are invalid bytes.
       {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", "'\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80'"},
+      {"a\xe2\x80\xaez", "'a\\u{202e}z'"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(quoted_for_display(row.bytes), row.expected);
@@ -42,6 +43,9 @@ TEST(JsonString, EscapesWhatJsonCannotHoldRaw) {
       {std::string_view("\0", 1), "\"\\u0000\""},
       {"\xc2\x85\xc3\xa9", "\"\\u0085\xc3\xa9\""},
       {"x\xffy\xe2\x82", "\"x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd\""},
+      // Valid in JSON, but they end a line of JavaScript and reorder a
+      // rendered page.
+      {"\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaa\xe2\x81\xa9", "\"\\u2028\\u2029\\u202a\\u2069\""},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(json_string(row.bytes), row.expected);
@@ -62,10 +66,32 @@ TEST(XmlText, EscapesMarkupAndWhatXmlCannotHold) {
       {std::string_view("\0", 1), "\\x00", "\\x00"},
       {"\x7f\xc2\x9b", "&#x7F;&#x9B;", "&#x7F;&#x9B;"},
       {"\xff\xef\xbf\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9"},
+      // A tool's literal "\x01" is not the byte 0x01.
+      {"\\x01 \x01", "\\\\x01 \\x01", "\\\\x01 \\x01"},
+      {"\xe2\x80\xae", "\\u{202e}", "\\u{202e}"},
   };
   for (const XmlRow& row : rows) {
     EXPECT_EQ(xml_text(row.bytes), row.text);
     EXPECT_EQ(xml_text(row.bytes, true), row.attribute);
+  }
+}
+
+// Each row's text must read back as its bytes by the rule: \\ is a
+// backslash, \xNN a byte, \u{N} a character, any other backslash itself.
+TEST(ReportText, BackslashesAreDoubledOnlyWhereTheyWouldReadAsAnEscape) {
+  const Row rows[] = {
+      {"C:\\Users\\kiv\\bin\\kiv.exe", "C:\\Users\\kiv\\bin\\kiv.exe"},
+      {"\\x01 \x01", "\\\\x01 \\x01"},
+      {"\\xav \\u0 \\u{2} \\", "\\xav \\u0 \\\\u{2} \\"},
+      {"a\\\\b", "a\\\\\\b"},
+      // Before an escape, the backslash is doubled so the escape stays whole.
+      {"\\\x1b", "\\\\\\x1b"},
+      {"\\\xff", "\\\\\\xff"},
+      {"line\n\tindented\r\n", "line\n\tindented\\x0d\n"},
+      {"\x7f\xc2\x9b\xe2\x81\xa6 caf\xc3\xa9", "\\x7f\\u{9b}\\u{2066} caf\xc3\xa9"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(report_text(row.bytes), row.expected) << row.bytes;
   }
 }
 

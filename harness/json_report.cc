@@ -1,5 +1,7 @@
 #include "harness/json_report.h"
+
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "harness/duration.h"
@@ -10,56 +12,58 @@ namespace harness {
 JsonReport::JsonReport(std::ostream& out, std::chrono::nanoseconds slow_threshold)
     : out_(out), slow_threshold_(slow_threshold) {}
 
-std::string_view outcome_name(CaseOutcome outcome) {
-  switch (outcome) {
-    case CaseOutcome::kPassed: return "passed";
-    case CaseOutcome::kFailed: return "failed";
-    case CaseOutcome::kInterrupted: return "interrupted";
-  }
-  return "failed";
-}
-
 void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
-  out_ << R"({"type":"run","event":"started","cases":)" << selected;
-  if (shuffle_seed) out_ << R"(,"shuffle_seed":)" << *shuffle_seed;
+  out_ << R"({"type":"suite","event":"started","test_count":)" << selected;
+  if (shuffle_seed) out_ << R"(,"shuffle_seed":")" << *shuffle_seed << '"';
   out_ << '}' << std::endl;
 }
 
 void JsonReport::case_started(std::string_view name) {
-  out_ << R"({"type":"case","event":"started","name":)" << json_string(name) << '}' << std::endl;
+  out_ << R"({"type":"test","event":"started","name":)" << json_string(name) << '}' << std::endl;
 }
 
 void JsonReport::case_finished(const CaseResult& result) {
-  out_ << R"({"type":"case","event":"ended","name":)" << json_string(result.name)
-       << R"(,"outcome":")" << outcome_name(result.outcome) << R"(","duration":)"
+  out_ << R"({"type":"test","name":)" << json_string(result.name) << R"(,"event":")"
+       << (result.outcome == CaseOutcome::kPassed ? "ok" : "failed") << R"(","exec_time":)"
        << format_seconds(result.duration);
-  if (result.outcome == CaseOutcome::kFailed) {
-    out_ << R"(,"message":)" << json_string(result.message);
-  }
+  if (result.outcome == CaseOutcome::kInterrupted) out_ << R"(,"reason":"interrupted")";
+  if (result.outcome != CaseOutcome::kPassed) write_case_text(result);
   out_ << '}' << std::endl;
 }
 
+void JsonReport::write_case_text(const CaseResult& result) {
+  if (result.message.empty() && result.runs.empty()) return;
+  out_ << R"(,"stdout":")";
+  write_json_chars(out_, result.message);
+  if (!result.message.empty() && result.message.back() != '\n') out_ << "\\n";
+  write_json_chars(out_, tool_runs_text(result.name, result.runs));
+  out_ << '"';
+}
+
 void JsonReport::case_slow(std::string_view name) {
-  out_ << R"({"type":"case","event":"slow","name":)" << json_string(name) << R"(,"threshold":)"
-       << format_threshold(slow_threshold_) << '}' << std::endl;
+  out_ << R"({"type":"test","event":"timeout","name":)" << json_string(name) << '}' << std::endl;
 }
 
 void JsonReport::case_output_held(std::string_view name, std::string_view command,
                                   std::chrono::nanoseconds waited) {
-  out_ << R"({"type":"case","event":"output_held","name":)" << json_string(name) << R"(,"command":)"
-       << json_string(command) << R"(,"waited":)" << format_threshold(waited) << '}' << std::endl;
+  out_ << R"({"type":"test","event":"timeout","name":)" << json_string(name)
+       << R"(,"notice":"output_held","command":)" << json_string(command) << R"(,"waited":)"
+       << format_threshold(waited) << '}' << std::endl;
 }
 
-void JsonReport::end(std::span<const CaseResult> results, std::size_t filtered_out,
-                     std::chrono::nanoseconds elapsed) {
-  const OutcomeCounts counts = count_outcomes(results);
-  CaseOutcome outcome = counts.interrupted > 0 ? CaseOutcome::kInterrupted
-                        : counts.failed > 0    ? CaseOutcome::kFailed
-                                               : CaseOutcome::kPassed;
-  out_ << R"({"type":"run","event":"ended","outcome":")" << outcome_name(outcome)
-       << R"(","passed":)" << counts.passed << R"(,"failed":)" << counts.failed
-       << R"(,"interrupted":)" << counts.interrupted << R"(,"filtered_out":)" << filtered_out
-       << R"(,"duration":)" << format_seconds(elapsed) << '}' << std::endl;
+void JsonReport::end(const RunEnd& run) {
+  const std::string message = "not run: " + std::string(run.not_run_reason);
+  for (std::string_view name : run.not_run) {
+    out_ << R"({"type":"test","event":"started","name":)" << json_string(name) << "}\n"
+         << R"({"type":"test","name":)" << json_string(name) << R"(,"event":"ignored","message":)"
+         << json_string(message) << "}\n";
+  }
+  const OutcomeCounts counts = count_outcomes(run);
+  out_ << R"({"type":"suite","event":")" << (counts.ok() ? "ok" : "failed") << R"(","passed":)"
+       << counts.passed << R"(,"failed":)" << counts.failed + counts.interrupted << R"(,"ignored":)"
+       << counts.not_run << R"(,"measured":0,"filtered_out":)" << run.filtered_out
+       << R"(,"exec_time":)" << format_seconds(run.elapsed) << R"(,"interrupted":)"
+       << counts.interrupted << R"(,"not_run":)" << counts.not_run << '}' << std::endl;
 }
 
 }  // namespace harness

@@ -1,21 +1,29 @@
-// The report as one JSON object per line, for programs to read. Each line is
-// written and flushed as the run goes, like the console report:
+// The report as libtest's JSON event stream, one object a line, each written
+// and flushed as its event happens, so that tools written for libtest's
+// stream read it:
 //
-//   {"type":"run","event":"started","cases":3,"shuffle_seed":42}
-//   {"type":"case","event":"started","name":"golden_a"}
-//   {"type":"case","event":"slow","name":"golden_a","threshold":60}
-//   {"type":"case","event":"output_held","name":"golden_a","command":"kiv setup x",
-//    "waited":5}
-//   {"type":"case","event":"ended","name":"golden_a","outcome":"failed",
-//    "duration":0.012000000,"message":"..."}
-//   {"type":"run","event":"ended","outcome":"failed","passed":0,"failed":1,
-//    "interrupted":0,"filtered_out":0,"duration":0.013000000}
+//   {"type":"suite","event":"started","test_count":3,"shuffle_seed":"42"}
+//   {"type":"test","event":"started","name":"golden_a"}
+//   {"type":"test","event":"timeout","name":"golden_a"}
+//   {"type":"test","event":"timeout","name":"golden_a","notice":"output_held",
+//    "command":"kiv setup x","waited":5}
+//   {"type":"test","name":"golden_a","event":"ok","exec_time":0.012000000}
+//   {"type":"test","name":"golden_b","event":"failed","exec_time":0.01,"stdout":"..."}
+//   {"type":"test","name":"golden_c","event":"failed","exec_time":3.1,"reason":"interrupted"}
+//   {"type":"test","event":"started","name":"golden_d"}
+//   {"type":"test","name":"golden_d","event":"ignored","message":"not run: ..."}
+//   {"type":"suite","event":"failed","passed":1,"failed":2,"ignored":1,"measured":0,
+//    "filtered_out":0,"exec_time":3.2,"interrupted":1,"not_run":1}
 //
-// (each object on one line). shuffle_seed is there only when the cases were
-// shuffled, message only for a failed case. Outcomes are "passed", "failed"
-// and "interrupted"; durations, the threshold and waited are in seconds.
-// output_held names a case whose command ended while something it started
-// still holds its output open.
+// (each object on one line). What libtest lacks rides on its shapes as
+// extra fields: the seed of a shuffled run, as a string so that a reader
+// holding numbers as doubles keeps it exact; an interrupted case, a failed
+// event with "reason"; a case that never started, started and then ignored
+// with a "message"; the held-output notice, a timeout event with "notice".
+// So passed + failed + ignored + measured is test_count: the suite's failed
+// counts the interrupted cases as well, its ignored the cases not run. A
+// failed event's stdout is the failure message and then the records of the
+// case's tool runs.
 #pragma once
 
 #include <chrono>
@@ -37,15 +45,15 @@ class JsonReport final : public Reporter {
   void case_slow(std::string_view name) override;
   void case_output_held(std::string_view name, std::string_view command,
                         std::chrono::nanoseconds waited) override;
-  void end(std::span<const CaseResult> results, std::size_t filtered_out,
-           std::chrono::nanoseconds elapsed) override;
+  void end(const RunEnd& run) override;
 
  private:
+  // The one place a case's text (its failure message and its records)
+  // reaches the stream: the "stdout" field, when there is anything for it.
+  void write_case_text(const CaseResult& result);
+
   std::ostream& out_;
   std::chrono::nanoseconds slow_threshold_;
 };
-
-// The name of an outcome in the JSON report.
-std::string_view outcome_name(CaseOutcome outcome);
 
 }  // namespace harness

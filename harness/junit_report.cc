@@ -1,9 +1,9 @@
 #include "harness/junit_report.h"
+
 #include <string_view>
 
 #include "harness/duration.h"
 #include "harness/escape.h"
-#include "harness/reporter.h"
 
 namespace harness {
 
@@ -36,48 +36,71 @@ std::string first_line(std::string_view message) {
   return std::string(message.substr(0, message.find('\n')));
 }
 
+// The one place a case's text (its failure message, then the records of
+// its tool runs) reaches the document, as an element's text.
+void append_case_text(std::string& xml, const CaseResult& result) {
+  append_xml_text(xml, result.message);
+  if (!result.message.empty() && result.message.back() != '\n' && !result.runs.empty()) {
+    xml += '\n';
+  }
+  append_xml_text(xml, tool_runs_text(result.name, result.runs));
+}
+
 }  // namespace
 
-std::string junit_xml(const JunitRun& run) {
-  const OutcomeCounts counts = count_outcomes(run.results);
-  std::string hostname = run.hostname.empty() ? "localhost" : std::string(run.hostname);
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-  xml += "  <testsuite" + attribute("name", "golden_kiv") + attribute("package", "golden_kiv") +
-         attribute("id", "0") +
-         attribute("tests", std::to_string(run.results.size() + run.not_started.size())) +
+std::string junit_xml(const JunitRun& junit) {
+  const RunEnd& run = junit.run;
+  const OutcomeCounts counts = count_outcomes(run);
+  const std::string hostname = junit.hostname.empty() ? "localhost" : std::string(junit.hostname);
+  const std::string classname = attribute("classname", junit.suite_name);
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  xml += "<testsuite" + attribute("name", junit.suite_name) +
+         attribute("tests", std::to_string(run.results.size() + run.not_run.size())) +
          attribute("failures", std::to_string(counts.failed)) +
          attribute("errors", std::to_string(counts.interrupted)) +
-         (run.not_started.empty() ? ""
-                                  : attribute("skipped", std::to_string(run.not_started.size()))) +
+         attribute("skipped", std::to_string(counts.not_run)) +
          attribute("time", format_seconds(run.elapsed)) +
-         attribute("timestamp", timestamp(run.started)) + attribute("hostname", hostname) + ">\n";
-  if (run.shuffle_seed) {
-    xml += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
-           attribute("value", std::to_string(*run.shuffle_seed)) + "/>\n    </properties>\n";
+         attribute("timestamp", timestamp(junit.started)) + attribute("hostname", hostname) + ">\n";
+  if (junit.properties.empty()) {
+    xml += "  <properties/>\n";
   } else {
-    xml += "    <properties/>\n";
+    xml += "  <properties>\n";
+    for (const auto& [name, value] : junit.properties) {
+      xml += "    <property" + attribute("name", name) + attribute("value", value) + "/>\n";
+    }
+    xml += "  </properties>\n";
   }
   for (const CaseResult& result : run.results) {
-    xml += "    <testcase" + attribute("name", result.name) + attribute("classname", "golden_kiv") +
+    xml += "  <testcase" + attribute("name", result.name) + classname +
            attribute("time", format_seconds(result.duration));
     switch (result.outcome) {
       case CaseOutcome::kPassed: xml += "/>\n"; break;
       case CaseOutcome::kFailed:
-        xml += ">\n      <failure" + attribute("type", "failure") +
-               attribute("message", first_line(result.message)) + ">" + xml_text(result.message) +
-               "</failure>\n    </testcase>\n";
+        xml += ">\n    <failure" + attribute("type", "failure") +
+               attribute("message", first_line(result.message)) + ">";
+        append_case_text(xml, result);
+        xml += "</failure>\n  </testcase>\n";
         break;
       case CaseOutcome::kInterrupted:
-        xml += ">\n      <error" + attribute("type", "interrupted") +
-               attribute("message", kInterruptedMessage) + "/>\n    </testcase>\n";
+        xml += ">\n    <error" + attribute("type", "interrupted") +
+               attribute("message", kInterruptedMessage);
+        if (result.runs.empty()) {
+          xml += "/>\n  </testcase>\n";
+        } else {
+          xml += ">";
+          append_case_text(xml, result);
+          xml += "</error>\n  </testcase>\n";
+        }
         break;
     }
   }
-  for (std::string_view name : run.not_started) {
-    xml += "    <testcase" + attribute("name", name) + attribute("classname", "golden_kiv") +
-           attribute("time", format_seconds({})) + ">\n      <skipped/>\n    </testcase>\n";
+  const std::string skipped =
+      "<skipped" + attribute("message", "not run: " + std::string(run.not_run_reason)) + "/>";
+  for (std::string_view name : run.not_run) {
+    xml += "  <testcase" + attribute("name", name) + classname +
+           attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";
   }
-  xml += "    <system-out/>\n    <system-err/>\n  </testsuite>\n</testsuites>\n";
+  xml += "  <system-out/>\n  <system-err/>\n</testsuite>\n";
   return xml;
 }
 

@@ -1,46 +1,54 @@
-// The run's results as a JUnit XML document in the Ant schema (JUnit.xsd),
-// which CI systems import:
+// The run's results as a JUnit XML document in the form Ant's own task
+// writes, valid against Ant's schema (JUnit.xsd), whose root is the suite
+// itself, as the importers CI systems use (Ant's junitreport among them)
+// expect:
 //
-//   <testsuites>
-//     <testsuite name="golden_kiv" package="golden_kiv" id="0" tests="2"
-//                failures="1" errors="0" time="..." timestamp="..." hostname="...">
-//       <properties/>
-//       <testcase name="golden_a" classname="golden_kiv" time="0.010000000"/>
-//       <testcase name="golden_b" classname="golden_kiv" time="...">
-//         <failure type="failure" message="first line">whole message</failure>
-//       </testcase>
-//       <system-out/>
-//       <system-err/>
-//     </testsuite>
-//   </testsuites>
+//   <testsuite name="golden_kiv" tests="3" failures="1" errors="0" skipped="1"
+//              time="..." timestamp="..." hostname="...">
+//     <properties>
+//       <property name="tool" value="/root/target/debug/kiv"/>
+//     </properties>
+//     <testcase name="golden_a" classname="golden_kiv" time="0.010000000"/>
+//     <testcase name="golden_b" classname="golden_kiv" time="...">
+//       <failure type="failure" message="first line">whole message, then the records</failure>
+//     </testcase>
+//     <testcase name="golden_c" classname="golden_kiv" time="0.000000000">
+//       <skipped message="not run: the run was interrupted"/>
+//     </testcase>
+//     <system-out/>
+//     <system-err/>
+//   </testsuite>
 //
-// An interrupted case has an <error type="interrupted"> instead, and counts
-// among the errors; a selected case that an interruption kept from starting
-// has <skipped/>, so that the file still holds every selected case. The timestamp is the run's
-// start in UTC, without a zone, as the schema wants it.
+// An interrupted case has an <error type="interrupted"> instead, holding its
+// records, and counts among the errors; a selected case that never started
+// has <skipped>, so that the file holds every selected case. skipped is
+// always written, so that an importer takes the counts as they are. The
+// timestamp is the run's start in UTC, without a zone, as the schema wants
+// it.
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "harness/runner.h"
+#include "harness/reporter.h"
 
 namespace harness {
 
+using RunProperties = std::vector<std::pair<std::string, std::string>>;
+
 struct JunitRun {
-  std::span<const CaseResult> results;
-  std::chrono::system_clock::time_point started;
-  std::chrono::nanoseconds elapsed{};
+  const RunEnd& run;
+  std::chrono::system_clock::time_point started = {};
   // The schema's default when the host's name cannot be found is localhost.
   std::string_view hostname = "localhost";
-  std::optional<std::uint64_t> shuffle_seed;
-  // Selected cases that never started, in the order they would have.
-  std::span<const std::string_view> not_started;
+  // The suite's name and every case's classname.
+  std::string_view suite_name = "golden_kiv";
+  // Identify the run, in this order.
+  std::span<const std::pair<std::string, std::string>> properties = {};
 };
 
 std::string junit_xml(const JunitRun& run);

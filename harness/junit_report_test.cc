@@ -10,57 +10,70 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(JunitXml, InterruptedCasesAreErrorsAndTheStartIsAUtcTimestamp) {
+TEST(JunitXml, RootIsTheSuiteAndInterruptedCasesAreErrors) {
   std::vector<CaseResult> results = {
       {"golden_a", CaseOutcome::kPassed, "", 10ms},
       {"golden_b", CaseOutcome::kInterrupted, "", 1500ms},
   };
+  const RunProperties properties = {{"tool", "/opt/kiv \"x\""}, {"shuffle_seed", "9"}};
   // 2001-09-09T01:46:40 UTC.
   std::chrono::system_clock::time_point started{std::chrono::seconds(1'000'000'000)};
-  std::string xml = junit_xml({.results = results,
+  const RunEnd run{.results = results, .elapsed = 2s};
+  std::string xml = junit_xml({.run = run,
                                .started = started,
-                               .elapsed = 2s,
                                .hostname = "",
-                               .shuffle_seed = 9,
-                               .not_started = {}});
+                               .suite_name = "kiv-linux",
+                               .properties = properties});
   EXPECT_EQ(xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<testsuites>\n"
-            "  <testsuite name=\"golden_kiv\" package=\"golden_kiv\" id=\"0\" tests=\"2\" "
-            "failures=\"0\" errors=\"1\" time=\"2.000000000\" timestamp=\"2001-09-09T01:46:40\" "
-            "hostname=\"localhost\">\n"
-            "    <properties>\n"
-            "      <property name=\"shuffle_seed\" value=\"9\"/>\n"
-            "    </properties>\n"
-            "    <testcase name=\"golden_a\" classname=\"golden_kiv\" time=\"0.010000000\"/>\n"
-            "    <testcase name=\"golden_b\" classname=\"golden_kiv\" time=\"1.500000000\">\n"
-            "      <error type=\"interrupted\" message=\"the run was interrupted while this case "
+            "<testsuite name=\"kiv-linux\" tests=\"2\" failures=\"0\" errors=\"1\" skipped=\"0\" "
+            "time=\"2.000000000\" timestamp=\"2001-09-09T01:46:40\" hostname=\"localhost\">\n"
+            "  <properties>\n"
+            "    <property name=\"tool\" value=\"/opt/kiv &quot;x&quot;\"/>\n"
+            "    <property name=\"shuffle_seed\" value=\"9\"/>\n"
+            "  </properties>\n"
+            "  <testcase name=\"golden_a\" classname=\"kiv-linux\" time=\"0.010000000\"/>\n"
+            "  <testcase name=\"golden_b\" classname=\"kiv-linux\" time=\"1.500000000\">\n"
+            "    <error type=\"interrupted\" message=\"the run was interrupted while this case "
             "ran\"/>\n"
-            "    </testcase>\n"
-            "    <system-out/>\n"
-            "    <system-err/>\n"
-            "  </testsuite>\n"
-            "</testsuites>\n");
+            "  </testcase>\n"
+            "  <system-out/>\n"
+            "  <system-err/>\n"
+            "</testsuite>\n");
 }
 
-TEST(JunitXml, CasesAnInterruptionKeptFromStartingAreSkipped) {
+TEST(JunitXml, CasesNotRunAreSkippedWithTheReason) {
   std::vector<CaseResult> results = {{"golden_a", CaseOutcome::kInterrupted, "", 1s}};
-  const std::vector<std::string_view> not_started = {"golden_b", "golden_c"};
-  std::string xml = junit_xml({.results = results,
-                               .started = {},
-                               .elapsed = 1s,
-                               .hostname = "",
-                               .shuffle_seed = std::nullopt,
-                               .not_started = not_started});
+  const std::vector<std::string_view> not_run = {"golden_b", "golden_c"};
+  const RunEnd run{.results = results,
+                   .not_run = not_run,
+                   .not_run_reason = "the run was interrupted",
+                   .elapsed = 1s};
+  std::string xml = junit_xml({.run = run, .started = {}});
   EXPECT_NE(xml.find(" tests=\"3\" failures=\"0\" errors=\"1\" skipped=\"2\" "), std::string::npos)
       << xml;
-  for (const auto name : not_started) {
+  EXPECT_NE(xml.find("<properties/>"), std::string::npos);
+  for (const auto name : not_run) {
     EXPECT_NE(xml.find("<testcase name=\"" + std::string(name) +
-                       "\" classname=\"golden_kiv\" time=\"0.000000000\">\n      <skipped/>\n"
-                       "    </testcase>\n"),
+                       "\" classname=\"golden_kiv\" time=\"0.000000000\">\n"
+                       "    <skipped message=\"not run: the run was interrupted\"/>\n"
+                       "  </testcase>\n"),
               std::string::npos)
         << xml;
   }
+}
+
+TEST(JunitXml, FailureTextIsTheMessageThenTheRecords) {
+  CaseResult result{"golden_a", CaseOutcome::kFailed, "first\nsecond", 0ms};
+  result.runs = {{.command = "kiv setup", .home = "/h", .exit_code = 3, .err = excerpt_of("oops")}};
+  const RunEnd run{.results = {&result, 1}};
+  std::string xml = junit_xml({.run = run, .started = {}});
+  EXPECT_NE(xml.find("<failure type=\"failure\" message=\"first\">first\nsecond\n\n"
+                     "---- golden_a: tool run 1 ----\ncommand: kiv setup\nhome: /h\n"
+                     "exit code: 3\n-- stdout: empty --\n-- stderr: 4 bytes --\noops\n"
+                     "</failure>"),
+            std::string::npos)
+      << xml;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness/colour.h"
@@ -36,7 +37,7 @@ std::uint64_t fresh_seed() {
 
 }  // namespace
 
-int main(std::span<const Case> cases, int argc, char** argv) {
+int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties) {
   // First, before any thread starts, so that every thread leaves the
   // interruptions to the watch.
   std::optional<platform::InterruptWatch> watch;
@@ -71,6 +72,7 @@ int main(std::span<const Case> cases, int argc, char** argv) {
             },
         .interrupted = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
+        .run_properties = std::move(properties),
     };
     status = run_main(cases, args, context);
   }

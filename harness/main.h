@@ -5,13 +5,15 @@
 #include <span>
 
 #include "harness/case.h"
+#include "harness/junit_report.h"
 
 namespace harness {
 
 // Reads GOLDEN_KIV_TEST_THREADS and NO_COLOR, whether standard output is a
 // terminal and the number of logical processors, writes the report to
 // std::cout and errors to std::cerr, and returns the process's exit status.
-// See run_main in driver.h for the rest.
-int main(std::span<const Case> cases, int argc, char** argv);
+// See run_main in driver.h for the rest; properties identify the run in the
+// JUnit report (Context::run_properties).
+int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties = {});
 
 }  // namespace harness

@@ -63,6 +63,9 @@ Options parse_options(std::span<const std::string_view> args,
   std::optional<std::size_t> threads_option;
   bool options_ended = false;
   bool format_given = false;
+  bool colour_given = false;
+  bool suite_name_given = false;
+  bool quiet = false;
   Parser parser{args};
   while (parser.next < args.size()) {
     std::string_view arg = args[parser.next++];
@@ -82,7 +85,9 @@ Options parse_options(std::span<const std::string_view> args,
       inline_value = arg.substr(equals + 1);
     }
     bool is_flag = name == "--exact" || name == "--list" || name == "--help" || name == "-h" ||
-                   name == "--shuffle";
+                   name == "--shuffle" || name == "--fail-fast" || name == "--show-output" ||
+                   name == "--nocapture" || name == "--no-capture" || name == "--ignored" ||
+                   name == "--include-ignored" || name == "-q" || name == "--quiet";
     if (is_flag && inline_value) {
       throw UsageError("option " + quoted(name) + " takes no value");
     }
@@ -92,6 +97,41 @@ Options parse_options(std::span<const std::string_view> args,
       options.list = true;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
+    } else if (name == "--fail-fast") {
+      options.fail_fast = true;
+    } else if (name == "--show-output") {
+      options.show_output = true;
+    } else if (name == "--nocapture" || name == "--no-capture") {
+      options.nocapture = true;
+    } else if (name == "--ignored") {
+      options.ignored_only = true;
+    } else if (name == "--include-ignored") {
+      options.include_ignored = true;
+    } else if (name == "-q" || name == "--quiet") {
+      quiet = true;
+    } else if (name == "--color") {
+      std::string_view value = parser.value_of(name, inline_value);
+      if (colour_given) throw UsageError("--color given more than once");
+      colour_given = true;
+      if (value == "auto") {
+        options.colour = ColourChoice::kAuto;
+      } else if (value == "always") {
+        options.colour = ColourChoice::kAlways;
+      } else if (value == "never") {
+        options.colour = ColourChoice::kNever;
+      } else {
+        throw UsageError("invalid value " + quoted(value) +
+                         " for --color: expected auto, always or never");
+      }
+    } else if (name == "--suite-name") {
+      std::string_view value = parser.value_of(name, inline_value);
+      if (suite_name_given) throw UsageError("--suite-name given more than once");
+      suite_name_given = true;
+      // The schema wants a name that is not empty once blanks are collapsed.
+      if (value.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+        throw UsageError("invalid value " + quoted(value) + " for --suite-name: expected a name");
+      }
+      options.suite_name = std::string(value);
     } else if (name == "--skip") {
       options.filter.skips.emplace_back(parser.value_of(name, inline_value));
     } else if (name == "--test-threads") {
@@ -120,11 +160,15 @@ Options parse_options(std::span<const std::string_view> args,
       format_given = true;
       if (value == "pretty") {
         options.format = ReportFormat::kPretty;
+      } else if (value == "terse") {
+        options.format = ReportFormat::kTerse;
       } else if (value == "json") {
         options.format = ReportFormat::kJson;
+      } else if (value == "junit") {
+        options.format = ReportFormat::kJunit;
       } else {
         throw UsageError("invalid value " + quoted(value) +
-                         " for --format: expected pretty or json");
+                         " for --format: expected pretty, terse, json or junit");
       }
     } else if (name == "--junit") {
       std::string_view value = parser.value_of(name, inline_value);
@@ -134,6 +178,16 @@ Options parse_options(std::span<const std::string_view> args,
     } else {
       throw UsageError("unrecognized option " + quoted(arg));
     }
+  }
+
+  if (quiet) {
+    if (format_given && options.format != ReportFormat::kTerse) {
+      throw UsageError("--quiet asks for the terse format, which --format contradicts");
+    }
+    options.format = ReportFormat::kTerse;
+  }
+  if (options.ignored_only && options.include_ignored) {
+    throw UsageError("--ignored and --include-ignored contradict each other");
   }
 
   if (threads_option) {
@@ -161,15 +215,29 @@ Options:
   --exact             FILTER and --skip PATTERN must equal a whole name
   --skip PATTERN      leave out the cases whose names contain PATTERN;
                       may be given more than once; also --skip=PATTERN
-  --list              print the names of the selected cases, one a line,
-                      and run none
+  --ignored           run only the ignored cases (there are none)
+  --include-ignored   run the ignored cases as well (that is, all)
+  --list              list the selected cases as NAME: test lines, then a
+                      count, and run none; with --format terse only the lines
   --test-threads N    run at most N cases at once (a whole number, at least
                       1); also --test-threads=N; 1 runs them one after
                       another in order
-  --format FORMAT     the report's form: pretty (the default), or json for
-                      one JSON object a line; also --format=FORMAT
+  --fail-fast         start no further case once one has failed; the rest
+                      are reported as not run
+  --format FORMAT     the report's form: pretty (the default), terse (a
+                      character a case), json (libtest's event stream, one
+                      JSON object a line), or junit (the JUnit XML report
+                      alone, once the run ends); also --format=FORMAT
+  -q, --quiet         the same as --format terse
+  --show-output       show the records of passing cases' tool runs too
+  --nocapture         show each tool run's record as the run ends, in place
+                      of the records beside the failures; also --no-capture
+  --color WHEN        auto (the default: only on a terminal, and only while
+                      NO_COLOR is unset or empty), always or never
   --junit PATH        also write a JUnit XML report of the run to PATH,
                       replacing it whole once the run ends; also --junit=PATH
+  --suite-name NAME   the JUnit report's suite name and classname (the
+                      default is golden_kiv)
   --shuffle           start the cases in a random order; the report's first
                       line gives the seed that replays it
   --shuffle-seed N    shuffle with seed N (0 to 18446744073709551615); also
@@ -177,14 +245,17 @@ Options:
   -h, --help          print this text and run nothing
   --                  end the options: what follows is taken as FILTERs
 
+A failed case's report shows its message, then a record of each tool run
+it made: the command, its home, its exit code and the first and last 2048
+bytes of its standard output and standard error.
+
 Environment:
   GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not
                       given, checked as --test-threads is, and only then
                       (not at all with --help); without either, the number
                       of logical processors, or 1 when that is unknown
-  NO_COLOR            when set to a value that is not empty, the report has
-                      no colour; colour is only used when standard output
-                      is a terminal
+  NO_COLOR            with --color auto, a value that is not empty turns
+                      colour off
 
 A case still running after 60 seconds while others may run beside it is
 named once; it is never stopped. So is a case whose command ended 5 seconds

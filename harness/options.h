@@ -14,7 +14,11 @@
 
 namespace harness {
 
-enum class ReportFormat { kPretty, kJson };
+// pretty: a line a case; terse: a character a case; json: libtest's event
+// stream; junit: the JUnit document alone, once the run ends.
+enum class ReportFormat { kPretty, kTerse, kJson, kJunit };
+
+enum class ColourChoice { kAuto, kAlways, kNever };
 
 struct Options {
   CaseFilter filter;
@@ -28,6 +32,19 @@ struct Options {
   // --shuffle, or --shuffle-seed, which implies it.
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
+  ColourChoice colour = ColourChoice::kAuto;
+  // Start no case after one has failed.
+  bool fail_fast = false;
+  // Show the records of passing cases' tool runs too.
+  bool show_output = false;
+  // Show each tool run's record as the run ends.
+  bool nocapture = false;
+  // --ignored: only the ignored cases, which are none; --include-ignored:
+  // those as well as the others, which is all of them.
+  bool ignored_only = false;
+  bool include_ignored = false;
+  // The JUnit report's suite name and every case's classname.
+  std::string suite_name = "golden_kiv";
 };
 
 // A command line, or a GOLDEN_KIV_TEST_THREADS value, that cannot be used.

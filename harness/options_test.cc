@@ -120,7 +120,7 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--caf\xc3\xa9"}, std::nullopt, "unrecognized option '--caf\xc3\xa9'"},
       {{"--format", "xml"},
        std::nullopt,
-       "invalid value 'xml' for --format: expected pretty or json"},
+       "invalid value 'xml' for --format: expected pretty, terse, json or junit"},
       {{"--format"}, std::nullopt, "missing value for --format"},
       {{"--format=json", "--format=json"}, std::nullopt, "--format given more than once"},
       {{"--junit"}, std::nullopt, "missing value for --junit"},
@@ -131,11 +131,28 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--shuffle-seed", "1", "--shuffle-seed=1"},
        std::nullopt,
        "--shuffle-seed given more than once"},
+      {{"--color", "sometimes"},
+       std::nullopt,
+       "invalid value 'sometimes' for --color: expected auto, always or never"},
+      {{"--color=never", "--color=always"}, std::nullopt, "--color given more than once"},
+      {{"-q", "--format=json"},
+       std::nullopt,
+       "--quiet asks for the terse format, which --format contradicts"},
+      {{"--ignored", "--include-ignored"},
+       std::nullopt,
+       "--ignored and --include-ignored contradict each other"},
+      {{"--nocapture=1"}, std::nullopt, "option '--nocapture' takes no value"},
+      {{"--suite-name", " \t"},
+       std::nullopt,
+       "invalid value ' \\t' for --suite-name: expected a name"},
+      {{"--suite-name=a", "--suite-name=b"}, std::nullopt, "--suite-name given more than once"},
   };
   for (const Rejected& row : rows) {
     std::string expected = row.message;
     if (expected.starts_with("invalid value") &&
         expected.find(" for --format") == std::string::npos &&
+        expected.find(" for --color") == std::string::npos &&
+        expected.find(" for --suite-name") == std::string::npos &&
         expected.find(" for --junit") == std::string::npos) {
       expected += expected.find("--shuffle-seed") != std::string::npos ? seed : count;
     }
@@ -172,11 +189,58 @@ TEST(ParseOptions, ReportOptions) {
   EXPECT_EQ(parse_options(args, std::nullopt, 1).shuffle_seed, 0u);
 }
 
+TEST(ParseOptions, LibtestOptions) {
+  Options plain = parse_options(std::vector<std::string_view>{}, std::nullopt, 1);
+  EXPECT_EQ(plain.colour, ColourChoice::kAuto);
+  EXPECT_EQ(plain.suite_name, "golden_kiv");
+  EXPECT_FALSE(plain.fail_fast || plain.show_output || plain.nocapture || plain.ignored_only ||
+               plain.include_ignored);
+
+  std::vector<std::string_view> args = {"--fail-fast",       "--show-output", "--no-capture",
+                                        "--ignored",         "--color",       "never",
+                                        "--suite-name=kiv x"};
+  Options options = parse_options(args, std::nullopt, 1);
+  EXPECT_TRUE(options.fail_fast && options.show_output && options.nocapture &&
+              options.ignored_only);
+  EXPECT_EQ(options.colour, ColourChoice::kNever);
+  EXPECT_EQ(options.suite_name, "kiv x");
+
+  for (std::vector<std::string_view> terse : {std::vector<std::string_view>{"-q"},
+                                              {"--quiet"},
+                                              {"--format=terse"},
+                                              {"-q", "--format", "terse"}}) {
+    EXPECT_EQ(parse_options(terse, std::nullopt, 1).format, ReportFormat::kTerse);
+  }
+  args = {"--nocapture", "--include-ignored", "--color=always", "--format=junit"};
+  options = parse_options(args, std::nullopt, 1);
+  EXPECT_TRUE(options.nocapture && options.include_ignored);
+  EXPECT_EQ(options.colour, ColourChoice::kAlways);
+  EXPECT_EQ(options.format, ReportFormat::kJunit);
+}
+
 TEST(UsageText, DescribesEveryOptionAndVariable) {
   std::string_view text = usage_text();
-  for (const char* word :
-       {"--exact", "--skip", "--list", "--test-threads", "--help", "--format", "--junit",
-        "--shuffle", "--shuffle-seed", "GOLDEN_KIV_TEST_THREADS", "NO_COLOR", "101"}) {
+  for (const char* word : {"--exact",
+                           "--skip",
+                           "--list",
+                           "--test-threads",
+                           "--help",
+                           "--format",
+                           "--junit",
+                           "--shuffle",
+                           "--shuffle-seed",
+                           "--ignored",
+                           "--include-ignored",
+                           "--fail-fast",
+                           "--quiet",
+                           "--show-output",
+                           "--nocapture",
+                           "--no-capture",
+                           "--color",
+                           "--suite-name",
+                           "GOLDEN_KIV_TEST_THREADS",
+                           "NO_COLOR",
+                           "101"}) {
     EXPECT_NE(text.find(word), std::string_view::npos) << word;
   }
 }

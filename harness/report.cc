@@ -1,8 +1,11 @@
 #include "harness/report.h"
+
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "harness/duration.h"
+#include "harness/escape.h"
 
 namespace harness {
 
@@ -13,12 +16,17 @@ constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kYellow = "\x1b[33m";
 constexpr std::string_view kReset = "\x1b[0m";
 
+// libtest's width of a line of terse characters, after which it gives the
+// count so far.
+constexpr std::size_t kTerseWidth = 88;
+
 }  // namespace
 
-Report::Report(std::ostream& out, bool colour, std::chrono::nanoseconds slow_threshold)
-    : out_(out), colour_(colour), slow_threshold_(slow_threshold) {}
+Report::Report(std::ostream& out, ReportStyle style, std::chrono::nanoseconds slow_threshold)
+    : out_(out), style_(style), slow_threshold_(slow_threshold) {}
 
 void Report::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
+  selected_ = selected;
   out_ << "running " << selected << (selected == 1 ? " case" : " cases");
   if (shuffle_seed) out_ << ", shuffle seed: " << *shuffle_seed;
   out_ << std::endl;
@@ -27,12 +35,27 @@ void Report::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_se
 void Report::case_started(std::string_view) {}
 
 void Report::case_finished(const CaseResult& result) {
+  ++finished_;
+  if (style_.terse) {
+    switch (result.outcome) {
+      case CaseOutcome::kPassed: out_ << '.'; break;
+      case CaseOutcome::kFailed: out_ << 'F'; break;
+      case CaseOutcome::kInterrupted: out_ << 'I'; break;
+    }
+    if (++column_ == kTerseWidth) {
+      out_ << ' ' << finished_ << '/' << selected_ << '\n';
+      column_ = 0;
+    }
+    out_.flush();
+    return;
+  }
   out_ << "test " << result.name << " ... ";
   write_status(result.outcome);
   out_ << " (" << format_elapsed(result.duration) << ")" << std::endl;
 }
 
 void Report::case_slow(std::string_view name) {
+  end_terse_line();
   std::string seconds = format_threshold(slow_threshold_);
   out_ << name << " has been running for over " << seconds
        << (seconds == "1" ? " second" : " seconds") << std::endl;
@@ -40,36 +63,92 @@ void Report::case_slow(std::string_view name) {
 
 void Report::case_output_held(std::string_view name, std::string_view command,
                               std::chrono::nanoseconds waited) {
+  end_terse_line();
   std::string seconds = format_threshold(waited);
   out_ << name << " has waited " << seconds << (seconds == "1" ? " second" : " seconds")
-       << " for output held open after its command ended: " << command << std::endl;
+       << " for output held open after its command ended: ";
+  write_report_text(out_, command);
+  out_ << std::endl;
 }
 
-void Report::end(std::span<const CaseResult> results, std::size_t filtered_out,
-                 std::chrono::nanoseconds elapsed) {
-  const OutcomeCounts counts = count_outcomes(results);
+void Report::case_tool_run(std::string_view name, const ToolRunRecord& record) {
+  if (!style_.nocapture) return;
+  end_terse_line();
+  auto counted = live_runs_.find(name);
+  if (counted == live_runs_.end()) counted = live_runs_.emplace(std::string(name), 0).first;
+  std::string text;
+  append_tool_run_text(text, name, ++counted->second, record);
+  write_report_text(out_, text);
+  out_.flush();
+}
+
+void Report::write_case_text(const CaseResult& result, bool with_message) {
+  if (with_message) {
+    write_report_text(out_, result.message);
+    if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
+  }
+  // Shown live instead.
+  if (style_.nocapture) return;
+  write_report_text(out_, tool_runs_text(result.name, result.runs));
+}
+
+void Report::end(const RunEnd& run) {
+  end_terse_line();
+  const OutcomeCounts counts = count_outcomes(run);
+
+  if (style_.show_output && !style_.nocapture) {
+    bool any = false;
+    for (const CaseResult& result : run.results) {
+      any |= result.outcome == CaseOutcome::kPassed && !result.runs.empty();
+    }
+    if (any) {
+      out_ << "\nsuccesses:\n";
+      for (const CaseResult& result : run.results) {
+        if (result.outcome == CaseOutcome::kPassed) write_case_text(result, false);
+      }
+      out_ << "\nsuccesses:\n";
+      for (const CaseResult& result : run.results) {
+        if (result.outcome == CaseOutcome::kPassed) out_ << "    " << result.name << '\n';
+      }
+    }
+  }
 
   if (counts.failed > 0) {
     out_ << "\nfailures:\n";
-    for (const CaseResult& result : results) {
+    for (const CaseResult& result : run.results) {
       if (result.outcome != CaseOutcome::kFailed) continue;
-      out_ << "\n---- " << result.name << " ----\n" << result.message;
-      if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
+      out_ << "\n---- " << result.name << " ----\n";
+      write_case_text(result, true);
     }
     out_ << "\nfailures:\n";
-    for (const CaseResult& result : results) {
+    for (const CaseResult& result : run.results) {
       if (result.outcome == CaseOutcome::kFailed) out_ << "    " << result.name << '\n';
     }
   }
 
+  if (!run.not_run.empty()) {
+    out_ << "\nnot run (" << run.not_run_reason << "):\n";
+    for (std::string_view name : run.not_run)
+      out_ << "    " << name << '\n';
+  }
+
   out_ << "\ntest result: ";
-  // A run cut short is no pass, even when every case that ended passed.
-  bool ok = counts.failed == 0 && counts.interrupted == 0;
+  write_status(counts.ok());
+  out_ << ". " << counts.passed << " passed; " << counts.failed
+       << " failed; 0 ignored; 0 measured; " << run.filtered_out << " filtered out";
+  if (counts.interrupted > 0) out_ << "; " << counts.interrupted << " interrupted";
+  if (counts.not_run > 0) out_ << "; " << counts.not_run << " not run";
+  out_ << "; finished in " << format_elapsed(run.elapsed) << std::endl;
+}
+
+void Report::end_terse_line() {
+  if (column_ == 0) return;
+  out_ << '\n';
+  column_ = 0;
+}
+
+void Report::write_status(bool ok) {
   write_status(ok ? CaseOutcome::kPassed : CaseOutcome::kFailed);
-  out_ << ". " << counts.passed << " passed, " << counts.failed << " failed";
-  if (counts.interrupted > 0) out_ << ", " << counts.interrupted << " interrupted";
-  out_ << "; " << filtered_out << " filtered out; finished in " << format_elapsed(elapsed)
-       << std::endl;
 }
 
 void Report::write_status(CaseOutcome outcome) {
@@ -80,7 +159,7 @@ void Report::write_status(CaseOutcome outcome) {
     case CaseOutcome::kFailed: word = "FAILED", colour = kRed; break;
     case CaseOutcome::kInterrupted: word = "interrupted", colour = kYellow; break;
   }
-  if (colour_) {
+  if (style_.colour) {
     out_ << colour << word << kReset;
   } else {
     out_ << word;

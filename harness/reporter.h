@@ -8,10 +8,25 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "harness/runner.h"
 
 namespace harness {
+
+// How the run ended: every selected case is either among the results or
+// among the cases not run.
+struct RunEnd {
+  // In the order the cases started.
+  std::span<const CaseResult> results = {};
+  // The selected cases that never started, in the order they would have.
+  std::span<const std::string_view> not_run = {};
+  // Why they did not, as a phrase ("the run was interrupted"); empty when
+  // every selected case started.
+  std::string_view not_run_reason = {};
+  std::size_t filtered_out = 0;
+  std::chrono::nanoseconds elapsed{};
+};
 
 class Reporter : public RunObserver {
  public:
@@ -20,26 +35,30 @@ class Reporter : public RunObserver {
   // shuffle_seed is the seed of the order the cases start in, when they are
   // shuffled.
   virtual void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) = 0;
-  // results are in the order the cases started.
-  virtual void end(std::span<const CaseResult> results, std::size_t filtered_out,
-                   std::chrono::nanoseconds elapsed) = 0;
+  virtual void end(const RunEnd& run) = 0;
 };
 
 struct OutcomeCounts {
   std::size_t passed = 0;
   std::size_t failed = 0;
   std::size_t interrupted = 0;
+  std::size_t not_run = 0;
+
+  // Whether the run passed: a run cut short is no pass, even when every
+  // case that ended passed.
+  bool ok() const { return failed == 0 && interrupted == 0 && not_run == 0; }
 };
 
-inline OutcomeCounts count_outcomes(std::span<const CaseResult> results) {
+inline OutcomeCounts count_outcomes(const RunEnd& run) {
   OutcomeCounts counts;
-  for (const CaseResult& result : results) {
+  for (const CaseResult& result : run.results) {
     switch (result.outcome) {
       case CaseOutcome::kPassed: ++counts.passed; break;
       case CaseOutcome::kFailed: ++counts.failed; break;
       case CaseOutcome::kInterrupted: ++counts.interrupted; break;
     }
   }
+  counts.not_run = run.not_run.size();
   return counts;
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -11,7 +12,8 @@
 #include <utility>
 
 #include "harness/case.h"
-#include "harness/escape.h"
+#include "harness/case_journal.h"
+#include "harness/command_text.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
 
@@ -54,22 +56,6 @@ std::string failure_message(const std::exception_ptr& error) {
   }
 }
 
-// The command of a notice as a person would type it: each word that is not
-// plain quoted, so that the words stay apart and nothing in them reaches the
-// terminal raw.
-std::string command_text(const platform::ProcessSpec& spec) {
-  auto word = [](std::string_view text) {
-    const bool plain = !text.empty() && text.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789_-./=:,+@%") == std::string_view::npos;
-    return plain ? std::string(text) : quoted_for_display(text);
-  };
-  std::string text = word(spec.program);
-  for (const std::string& arg : spec.args)
-    text += " " + word(arg);
-  return text;
-}
-
 struct HeldOutput {
   std::size_t index;
   std::string command;
@@ -87,8 +73,9 @@ struct Completions {
   // from a case's own thread.
   std::vector<std::pair<std::thread::id, std::size_t>> workers;
   std::vector<HeldOutput> held;
+  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
 
-  bool any_news() const { return !finished.empty() || !held.empty(); }
+  bool any_news() const { return !finished.empty() || !held.empty() || !recorded.empty(); }
 };
 
 // Takes the process layer's notices on the case's own thread and queues them
@@ -122,8 +109,34 @@ class HeldOutputListener final : public platform::RunListener {
   Completions& completions_;
 };
 
+// Queues the records of the case's tool runs for the coordinator, which
+// hands them to the observer as they come and keeps them with the result.
+class WorkerJournal final : public CaseJournal {
+ public:
+  WorkerJournal(Completions& completions, std::size_t index)
+      : completions_(completions), index_(index) {}
+
+  void record(ToolRunRecord record) override {
+    try {
+      {
+        std::lock_guard lock(completions_.mutex);
+        completions_.recorded.emplace_back(index_, std::move(record));
+      }
+      completions_.changed.notify_one();
+    } catch (const std::bad_alloc&) {
+      // A record only helps to read a failure; the case goes on without it.
+    }
+  }
+
+ private:
+  Completions& completions_;
+  std::size_t index_;
+};
+
 void run_worker(const Case& runnable, Outcome& outcome, Completions& completions,
                 std::size_t index) noexcept {
+  WorkerJournal journal(completions, index);
+  const JournalScope journal_scope(journal);
   Clock::time_point start = Clock::now();
   try {
     runnable.run();
@@ -164,6 +177,7 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
   std::vector<std::size_t> ended;
   completions.workers.reserve(limit);
   std::vector<HeldOutput> held;
+  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
   std::vector<CaseResult> results(cases.size());
   HeldOutputListener listener(completions);
   const platform::ListenToRuns listening(listener, settings.held_output_delay);
@@ -205,6 +219,8 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
       completions.finished.clear();
       held.swap(completions.held);
       completions.held.clear();
+      recorded.swap(completions.recorded);
+      completions.recorded.clear();
       for (std::size_t index : ended) {
         std::erase_if(completions.workers,
                       [index](const std::pair<std::thread::id, std::size_t>& entry) {
@@ -216,6 +232,13 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
     for (const HeldOutput& notice : held)
       observer.case_output_held(cases[notice.index].name, notice.command, notice.waited);
     held.clear();
+
+    // Before the ends, so that a case's records all come before its end.
+    for (auto& [index, record] : recorded) {
+      observer.case_tool_run(cases[index].name, record);
+      results[index].runs.push_back(std::move(record));
+    }
+    recorded.clear();
 
     for (std::size_t index : ended) {
       threads[index].join();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/tool_run_record.h"
 
 namespace harness {
 
@@ -22,8 +23,10 @@ struct CaseResult {
   std::string_view name;
   CaseOutcome outcome = CaseOutcome::kFailed;
   // Why the case failed; empty when it passed.
-  std::string message;
+  std::string message = {};
   std::chrono::nanoseconds duration{};
+  // The tool runs the case made on its own thread, in the order they ended.
+  std::vector<ToolRunRecord> runs = {};
 };
 
 // The message for a case that threw something not derived from
@@ -54,6 +57,9 @@ class RunObserver {
   // `waited` ago, but its output is still held open, so the case waits on.
   virtual void case_output_held(std::string_view name, std::string_view command,
                                 std::chrono::nanoseconds waited) = 0;
+  // A tool run the case made on its own thread has ended; before the case's
+  // end. Most observers need only the records the result holds.
+  virtual void case_tool_run(std::string_view /*name*/, const ToolRunRecord& /*record*/) {}
 
  protected:
   ~RunObserver() = default;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/case_journal.h"
 #include "platform/interrupt.h"
 
 namespace harness {
@@ -50,6 +51,9 @@ struct Recorder : RunObserver {
                         std::chrono::nanoseconds waited) override {
     events.push_back({"held", std::string(name) + ": " + std::string(command) + " after " +
                                   std::to_string(waited.count()) + "ns"});
+  }
+  void case_tool_run(std::string_view name, const ToolRunRecord& record) override {
+    events.push_back({"run", std::string(name) + ": " + record.command});
   }
   std::vector<std::string> names_of(const std::string& kind) const {
     std::vector<std::string> names;
@@ -242,6 +246,41 @@ TEST(RunCases, OneThreadNamesNoSlowCase) {
   run_cases(cases, {.threads = 1, .slow_threshold = 1ms}, recorder);
   EXPECT_EQ(recorder.events,
             (std::vector<Recorder::Event>{{"started", "slow"}, {"finished", "slow"}}));
+}
+
+TEST(RunCases, EachCaseKeepsTheRecordsMadeOnItsOwnThreadInOrder) {
+  auto recording = [](std::string prefix) {
+    return [prefix] {
+      record_tool_run({.command = prefix + " 1"});
+      // A thread the case starts has no journal: its runs are not the case's.
+      std::thread([prefix] { record_tool_run({.command = prefix + " elsewhere"}); }).join();
+      record_tool_run({.command = prefix + " 2"});
+      if (prefix == "b") throw CaseFailure("boom");
+    };
+  };
+  const std::vector<Case> cases = {{"a", recording("a")}, {"b", recording("b")}};
+  Recorder recorder;
+  const auto results = run_cases(cases, {.threads = 2}, recorder);
+  ASSERT_EQ(results.size(), 2u);
+  for (const CaseResult& result : results) {
+    ASSERT_EQ(result.runs.size(), 2u) << result.name;
+    EXPECT_EQ(result.runs[0].command, std::string(result.name) + " 1");
+    EXPECT_EQ(result.runs[1].command, std::string(result.name) + " 2");
+  }
+  // The observer hears of each run before the case's end.
+  for (std::string_view name : {"a", "b"}) {
+    std::vector<std::string> seen;
+    for (const Recorder::Event& event : recorder.events) {
+      if (event.name == name || event.name.starts_with(std::string(name) + ":")) {
+        seen.push_back(event.kind + " " + event.name);
+      }
+    }
+    const std::string n(name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"started " + n, "run " + n + ": " + n + " 1",
+                                              "run " + n + ": " + n + " 2", "finished " + n}));
+  }
+  // Outside a case, a record goes nowhere.
+  EXPECT_FALSE(journal_open());
 }
 
 TEST(RunCases, NoCasesIsAnEmptyRun) {

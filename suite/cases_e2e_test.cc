@@ -39,7 +39,7 @@ esac
   };
   for (const auto& [name, message] : rows)
     EXPECT_EQ(failure_block(run.out, name), message);
-  EXPECT_THAT(run.out, HasSubstr("3 passed, 6 failed"));
+  EXPECT_THAT(run.out, HasSubstr("3 passed; 6 failed"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

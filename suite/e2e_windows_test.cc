@@ -57,7 +57,9 @@ TEST_F(WindowsE2eTest, TheBuiltSuitePassesEveryCaseAgainstTheStandInTool) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const auto& name : kCaseNames)
     EXPECT_TRUE(reported(run.out, name, "ok")) << name << "\n" << run.out;
-  EXPECT_THAT(run.out, HasSubstr("test result: ok. 9 passed, 0 failed; 0 filtered out;"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr("test result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
   // A pipe gets no colour codes, and UTF-8 with bare line feeds.
   EXPECT_THAT(run.out, Not(HasSubstr("\x1b[")));
   EXPECT_THAT(run.out, Not(HasSubstr("\r\n")));
@@ -187,7 +189,7 @@ TEST_F(WindowsE2eTest, WrongMarkersFailEachCaseWithItsTextAndTheWholeStandardErr
   };
   for (const auto& [name, message] : rows)
     EXPECT_EQ(failure_block(run.out, name), message);
-  EXPECT_THAT(run.out, HasSubstr("3 passed, 6 failed"));
+  EXPECT_THAT(run.out, HasSubstr("3 passed; 6 failed"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -343,12 +345,47 @@ TEST_F(WindowsE2eTest, GoldenFilesAreReadUnderTheRootJoinedAsWritten) {
             "Failed to read " + dir +
                 "cleanup_session_empty.exitcode: stream did not contain valid UTF-8");
   EXPECT_TRUE(reported(run.out, "golden_setup", "ok")) << run.out;
-  EXPECT_THAT(run.out, HasSubstr("6 passed, 3 failed"));
+  EXPECT_THAT(run.out, HasSubstr("6 passed; 3 failed"));
   // Each of the three ran the tool before its golden file was read.
   const auto commands = tool_commands();
   for (const auto* command : {"kiv stop --all", "kiv session-resume", "kiv cleanup-session"})
     EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
   EXPECT_TRUE(temp_dir_is_empty());
+}
+
+TEST_F(WindowsE2eTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
+  write_behaviour(default_tool(), {"exit setup 3", "stderr setup oops: no state dir\\n"});
+  const SuiteRun run = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(failure_block(run.out, "golden_setup"),
+            "assertion `left == right` failed: exit code mismatch for setup\n  left: 3\n right: 0");
+  const auto at = run.out.find("\n\n---- golden_setup: tool run 1 ----\ncommand: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string record = run.out.substr(at);
+  // The tool's path and the home keep their backslashes as they are.
+  EXPECT_THAT(
+      record,
+      HasSubstr("kiv.exe' setup testid\nhome: " + platform::path_display(temp_dir()) + "\\"));
+  EXPECT_THAT(record, HasSubstr("\nexit code: 3\n-- stdout: empty --\n-- stderr: 19 bytes --\n"
+                                "oops: no state dir\n\nfailures:\n"));
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
+// How a runner that drives libtest binaries runs a suite: it lists the
+// cases tersely, then runs each on its own by its exact name, uncaptured.
+TEST_F(WindowsE2eTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
+  const SuiteRun listed = run_suite({"--list", "--format", "terse"});
+  ASSERT_EQ(listed.status, 0);
+  std::string expected;
+  for (const auto& name : kCaseNames)
+    expected += name + ": test\n";
+  EXPECT_EQ(listed.out, expected);
+  for (const auto& name : kCaseNames) {
+    const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+    EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
+  }
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     EXPECT_EQ(ended.signal, signal) << ended.out;
     for (const auto& name : kCaseNames)
       EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
-    EXPECT_THAT(ended.out, HasSubstr("0 passed, 0 failed, 9 interrupted; 0 filtered out;"));
+    EXPECT_THAT(
+        ended.out,
+        HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; 9 interrupted;"));
     EXPECT_TRUE(temp_dir_is_empty()) << signal;
     for (const pid_t pid : pids)
       EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run, signal " << signal;
@@ -189,7 +191,7 @@ TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
   EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
             "assertion `left == right` failed: exit code mismatch for stop_all\n"
             "  left: -1\n right: 0");
-  EXPECT_THAT(run.out, HasSubstr("0 passed, 1 failed; 8 filtered out;"));
+  EXPECT_THAT(run.out, HasSubstr("0 passed; 1 failed; 0 ignored; 0 measured; 8 filtered out;"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

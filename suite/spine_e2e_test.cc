@@ -26,7 +26,9 @@ TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const auto& name : kCaseNames)
     EXPECT_TRUE(reported(run.out, name, "ok")) << name;
-  EXPECT_THAT(run.out, HasSubstr("test result: ok. 9 passed, 0 failed; 0 filtered out;"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr("test result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
   // The report goes to a pipe here, so it has no colour codes.
   EXPECT_THAT(run.out, Not(HasSubstr("\x1b[")));
   EXPECT_TRUE(temp_dir_is_empty());
@@ -52,7 +54,9 @@ TEST_F(SpineTest, AWrongExitCodeFailsEachCaseWithItsMismatch) {
   EXPECT_EQ(failure_block(run.out, "golden_unknown_cmd"),
             "assertion `left == right` failed: exit code mismatch for unknown_cmd\n"
             "  left: 1\n right: 2");
-  EXPECT_THAT(run.out, HasSubstr("test result: FAILED. 1 passed, 8 failed; 0 filtered out;"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr("test result: FAILED. 1 passed; 8 failed; 0 ignored; 0 measured; 0 filtered out;"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -111,7 +115,7 @@ TEST_F(SpineTest, BadGoldenExitCodeFilesFailOnlyTheirCaseAfterTheToolRan) {
   EXPECT_EQ(failure_block(run.out, "golden_cleanup_session_empty"),
             "Failed to read " + dir +
                 "cleanup_session_empty.exitcode: stream did not contain valid UTF-8");
-  EXPECT_THAT(run.out, HasSubstr("6 passed, 3 failed"));
+  EXPECT_THAT(run.out, HasSubstr("6 passed; 3 failed"));
   // Each of the three ran the tool before its golden file was read.
   const auto calls = logged_calls();
   for (const auto* call :
@@ -163,11 +167,14 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
       {{"--list", "nothing-matches"}, {}},
   };
   for (const auto& row : rows) {
-    const SuiteRun run = run_suite(row.args);
+    // Terse, the list is the names alone, as a libtest runner reads it.
+    std::vector<std::string> args = row.args;
+    args.push_back("--format=terse");
+    const SuiteRun run = run_suite(args);
     EXPECT_EQ(run.status, 0);
     std::string expected;
     for (const auto& name : row.listed)
-      expected += name + "\n";
+      expected += name + ": test\n";
     EXPECT_EQ(run.out, expected) << ::testing::PrintToString(row.args);
   }
   EXPECT_TRUE(logged_calls().empty()) << "--list ran a case";
@@ -176,12 +183,12 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
 TEST_F(SpineTest, ASelectedCaseRunsAloneAndAnEmptySelectionPasses) {
   const SuiteRun one = run_suite({"--exact", "golden_stop_all"});
   EXPECT_EQ(one.status, 0);
-  EXPECT_THAT(one.out, HasSubstr("1 passed, 0 failed; 8 filtered out"));
+  EXPECT_THAT(one.out, HasSubstr("1 passed; 0 failed; 0 ignored; 0 measured; 8 filtered out"));
   EXPECT_EQ(logged_calls(), std::vector<std::string>{"default stop --all"});
 
   const SuiteRun none = run_suite({"no-such-case"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_THAT(none.out, HasSubstr("0 passed, 0 failed; 9 filtered out"));
+  EXPECT_THAT(none.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out"));
 }
 
 TEST_F(SpineTest, RejectedCommandLinesRunNothingAndExit101) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "harness/case_journal.h"
+#include "harness/command_text.h"
 #include "platform/path_text.h"
 #include "support/tool_path.h"
 
@@ -34,8 +36,28 @@ ToolCommand piped_tool_command(const std::filesystem::path& home,
   return ToolCommand{"bash", {"-c", std::move(script)}, environment_block(home, tool)};
 }
 
+namespace {
+
+std::string home_of(const ToolCommand& command) {
+  for (const auto& [name, value] : command.env_overrides) {
+    if (name == "HOME") return value;
+  }
+  return "";
+}
+
+}  // namespace
+
 ToolRun run(const ToolCommand& command) {
-  return platform::run_process(command);
+  ToolRun result = platform::run_process(command);
+  // Only the excerpts are copied, and only for a case that keeps records.
+  if (harness::journal_open()) {
+    harness::record_tool_run({.command = harness::command_text(command),
+                              .home = home_of(command),
+                              .exit_code = result.exit_code,
+                              .out = harness::excerpt_of(result.stdout_bytes),
+                              .err = harness::excerpt_of(result.stderr_bytes)});
+  }
+  return result;
 }
 
 }  // namespace support

@@ -33,7 +33,9 @@ ToolCommand tool_command(const std::filesystem::path& home);
 // tool path's text; the environment block names the default tool too.
 ToolCommand piped_tool_command(const std::filesystem::path& home, std::string_view script_template);
 
-// Runs the command to its end. Throws platform::Error when it cannot start.
+// Runs the command to its end and, in a case the harness runs, hands it a
+// record of the run (harness/case_journal.h). Throws platform::Error when it
+// cannot start.
 ToolRun run(const ToolCommand& command);
 
 }  // namespace support

@@ -1,0 +1,40 @@
+// Hands the records of the tool runs a case makes to the harness. A case
+// takes no arguments, so the runner installs a journal for the thread that
+// runs the case, and the code that runs the tool records into whichever
+// journal its thread has. This thread-local journal is the harness's one
+// piece of process-wide state.
+#pragma once
+
+#include "harness/tool_run_record.h"
+
+namespace harness {
+
+class CaseJournal {
+ public:
+  // On the case's own thread.
+  virtual void record(ToolRunRecord record) = 0;
+
+ protected:
+  ~CaseJournal() = default;
+};
+
+// Whether the calling thread has a journal: false outside a case, and on a
+// thread that a case started itself.
+bool journal_open();
+
+// Into the calling thread's journal; dropped when it has none.
+void record_tool_run(ToolRunRecord record);
+
+// While it lives, the calling thread's journal is `journal`.
+class JournalScope {
+ public:
+  explicit JournalScope(CaseJournal& journal);
+  ~JournalScope();
+  JournalScope(const JournalScope&) = delete;
+  JournalScope& operator=(const JournalScope&) = delete;
+
+ private:
+  CaseJournal* previous_;
+};
+
+}  // namespace harness

@@ -1,0 +1,49 @@
+#include "harness/tool_run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace harness {
+namespace {
+
+TEST(ExcerptOf, KeepsAShortStreamWholeAndALongOneByItsEnds) {
+  const StreamExcerpt whole = excerpt_of(std::string(8, 'a'), 4);
+  EXPECT_EQ(whole.head, std::string(8, 'a'));
+  EXPECT_EQ(whole.tail, "");
+  EXPECT_EQ(whole.left_out(), 0u);
+
+  const StreamExcerpt cut = excerpt_of("0123456789", 4);
+  EXPECT_EQ(cut.head, "0123");
+  EXPECT_EQ(cut.tail, "6789");
+  EXPECT_EQ(cut.total, 10u);
+  EXPECT_EQ(cut.left_out(), 2u);
+}
+
+TEST(ExcerptOf, CutsBetweenCharacters) {
+  // "é" is two bytes; "€" three.
+  const StreamExcerpt cut = excerpt_of(
+      "abc\xc3\xa9-middle-\xe2\x82\xac"
+      "yz",
+      4);
+  EXPECT_EQ(cut.head, "abc");
+  EXPECT_EQ(cut.tail, "yz");
+  EXPECT_EQ(cut.left_out(), cut.total - 5);
+}
+
+TEST(ExcerptOf, TenMiBKeepsOnlyItsEnds) {
+  const std::string big(10 << 20, 'e');
+  const StreamExcerpt cut = excerpt_of(big);
+  EXPECT_EQ(cut.head.size() + cut.tail.size(), 2 * kExcerptBytes);
+  EXPECT_EQ(cut.left_out(), big.size() - 2 * kExcerptBytes);
+
+  std::string text;
+  append_tool_run_text(text, "golden_x", 1, {.command = "kiv", .err = cut});
+  EXPECT_LT(text.size(), 3 * kExcerptBytes);
+  EXPECT_NE(text.find("-- stderr: 10485760 bytes, the first 2048 and the last 2048 shown --\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\n-- 10481664 bytes left out --\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace harness

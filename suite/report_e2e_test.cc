@@ -1,0 +1,121 @@
+// The report of the built suite as a user, a CI importer or a libtest runner
+// reads it: what a failing case shows of the tool runs it made, and the
+// libtest conventions tools built on it rely on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "suite/e2e_fixture.h"
+
+namespace suite::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+using ReportTest = SuiteTest;
+
+const std::string kSetupFails = R"(case "$1" in
+  setup) echo 'oops: no state dir' >&2; exit 3 ;;
+esac
+exit 0
+)";
+
+TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
+  write_default_tool(kSetupFails);
+  const fs::path junit = scratch() / "report.xml";
+  const SuiteRun run = run_suite({"--exact", "golden_setup", "--junit", junit.string()});
+  EXPECT_EQ(run.status, 101);
+  // The message is whole and unchanged; the record comes after it under a
+  // header line of its own.
+  EXPECT_EQ(failure_block(run.out, "golden_setup"),
+            "assertion `left == right` failed: exit code mismatch for setup\n  left: 3\n right: 0");
+  const std::string record_header = "\n\n---- golden_setup: tool run 1 ----\ncommand: ";
+  const auto at = run.out.find(record_header);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string record = run.out.substr(at + 2, run.out.find("\nfailures:\n", at) - at - 2);
+  EXPECT_THAT(record, HasSubstr("/target/debug/kiv setup testid\nhome: " + temp_dir().string()));
+  EXPECT_THAT(record, HasSubstr("\nexit code: 3\n-- stdout: empty --\n-- stderr: 19 bytes --\n"
+                                "oops: no state dir\n"));
+  EXPECT_TRUE(temp_dir_is_empty());
+
+  const std::string xml = platform::read_file(junit);
+  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n---- golden_setup: tool run 1 ----\ncommand: "));
+  EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\noops: no state dir\n</failure>"));
+}
+
+TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
+  write_default_tool(R"(case "$1" in
+  setup) head -c 10485760 /dev/zero | tr '\0' e >&2; exit 3 ;;
+esac
+exit 0
+)");
+  const SuiteRun run = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_LT(run.out.size(), 8192u);
+  EXPECT_THAT(run.out, HasSubstr("-- stderr: 10485760 bytes, the first 2048 and the last 2048 "
+                                 "shown --\n" +
+                                 std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n" +
+                                 std::string(2048, 'e') + "\n"));
+}
+
+TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
+  const SuiteRun quiet = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_THAT(quiet.out, Not(HasSubstr("tool run")));
+  const SuiteRun shown = run_suite({"--exact", "golden_setup", "--show-output"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n---- golden_setup: tool run 1 ----\n"));
+  EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\nREADY:testid\n"));
+}
+
+// How a runner that drives libtest binaries runs a suite: it lists the
+// cases tersely, then runs each on its own by its exact name, uncaptured.
+TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
+  write_default_tool(conforming_tool("default"));
+  const SuiteRun listed = run_suite({"--list", "--format", "terse"});
+  ASSERT_EQ(listed.status, 0);
+  std::vector<std::string> names;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.ends_with(": test")) << line;
+    names.push_back(line.substr(0, line.size() - 6));
+  }
+  EXPECT_EQ(names, kCaseNames);
+  for (const std::string& name : names) {
+    const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.out;
+    EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
+    EXPECT_THAT(run.out, HasSubstr("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
+                                   "8 filtered out; finished in "));
+  }
+  // --ignored selects none, --include-ignored all.
+  const SuiteRun ignored = run_suite({"--ignored"});
+  EXPECT_EQ(ignored.status, 0);
+  EXPECT_THAT(ignored.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out;"));
+  const SuiteRun included = run_suite({"--include-ignored"});
+  EXPECT_EQ(included.status, 0);
+  EXPECT_THAT(included.out,
+              HasSubstr("9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
+}
+
+TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
+  write_default_tool(kSetupFails);
+  const SuiteRun run = run_suite({"--fail-fast", "--test-threads=1", "-q", "golden_s"});
+  EXPECT_EQ(run.status, 101);
+  // golden_session_resume_empty passes, golden_setup fails, golden_stop_*
+  // never start.
+  EXPECT_THAT(run.out, HasSubstr("running 4 cases\n.F\n"));
+  EXPECT_THAT(run.out, HasSubstr("\nnot run (--fail-fast stopped the run after a failure):\n"
+                                 "    golden_stop_all\n    golden_stop_nonexistent\n"));
+  EXPECT_THAT(run.out, HasSubstr("1 passed; 1 failed; 0 ignored; 0 measured; 5 filtered out; "
+                                 "2 not run; finished in "));
+}
+
+}  // namespace
+}  // namespace suite::e2e
