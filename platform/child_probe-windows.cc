@@ -2,6 +2,7 @@
 // standard output, written with WriteFile so that nothing is translated:
 //   child_probe argv ARGS...      each argument as WTF-8, each ended by a zero
 //   child_probe arguments ARGS... the same, as command_line_arguments reads them
+//   child_probe program           its own name (argv[0]) as WTF-8
 //   child_probe env               each environment entry, each ended by a zero
 //   child_probe pipes             how many inherited handles are pipes
 //   child_probe exit HEX          exits with that 32-bit status
@@ -84,6 +85,10 @@ int wmain(int argc, wchar_t** argv) {
       out += '\0';
     }
     write_out(out);
+    return 0;
+  }
+  if (mode == L"program") {
+    write_out(platform::wide_to_wtf8(argv[0]));
     return 0;
   }
   if (mode == L"arguments") {

@@ -246,6 +246,16 @@ void ChildProcess::kill() noexcept {
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment) {
   const std::filesystem::path application = path_from_utf8(program);
+  // CreateProcessW would hand a batch file and its whole command line to
+  // cmd.exe, which rewrites them (a directory named k%PATH%dir, k&dir or k^dir
+  // never reaches it intact), so one is refused rather than run as something
+  // else.
+  if (runs_through_cmd(application.native())) {
+    throw Error::custom(ErrorKind::kInvalidInput,
+                        "a batch file cannot be run: cmd.exe would reinterpret its path and "
+                        "arguments; give an executable (.exe) instead",
+                        application);
+  }
   std::wstring command_line = build_command_line(argv);
   const std::wstring block = environment_block(environment);
 
