@@ -9,6 +9,11 @@
 //   child_probe wait-event NAME   waits for the named event; 0 once it is set,
 //                                 3 when it is not set within 30 s
 //   child_probe say TEXT          writes TEXT and ends
+//   child_probe on-ctrl-c HEX NAME
+//                                 sets the named event, then on Ctrl-C exits
+//                                 with that status (or, for "default", as the
+//                                 console's default handling ends it); 3 when
+//                                 none comes within 30 s
 //   child_probe sleep             sleeps for 60 s, then ends with 0
 //   child_probe tree FILE         starts `child_probe sleep` on its own
 //                                 standard streams, writes that child's
@@ -73,6 +78,13 @@ DWORD start_sleeper() {
   return info.dwProcessId;
 }
 
+UINT ctrl_c_status = 0;
+
+BOOL WINAPI exit_on_ctrl_c(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  ::ExitProcess(ctrl_c_status);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -124,6 +136,18 @@ int wmain(int argc, wchar_t** argv) {
     const HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, argv[2]);
     if (event == nullptr) return 2;
     return ::WaitForSingleObject(event, 30 * 1000) == WAIT_OBJECT_0 ? 0 : 3;
+  }
+  if (mode == L"on-ctrl-c" && argc == 4) {
+    // Ctrl-C handling on, whatever the parent had.
+    if (!::SetConsoleCtrlHandler(nullptr, FALSE)) return 2;
+    if (std::wstring_view(argv[2]) != L"default") {
+      ctrl_c_status = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 16));
+      if (!::SetConsoleCtrlHandler(exit_on_ctrl_c, TRUE)) return 2;
+    }
+    const HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (ready == nullptr || !::SetEvent(ready)) return 2;
+    ::Sleep(30 * 1000);
+    return 3;
   }
   if (mode == L"sleep") {
     ::Sleep(60 * 1000);
