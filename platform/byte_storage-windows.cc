@@ -42,15 +42,14 @@ void decommit(char* at, std::size_t count) {
 }
 
 // A reservation for `needed` bytes, with room to grow where the address space
-// allows it.
+// allows it. Room for twice as much at least keeps the moves of a stream that
+// grows on few enough to cost linear time; only an exact fit is worse.
 char* reserve(std::size_t needed, std::size_t& reserved) {
-  const std::size_t exact = round_up(needed, kGranularity);
-  const std::size_t roomy =
-      std::max(kFirstReserve, needed) <=
-              std::numeric_limits<std::size_t>::max() / (2 * kReserveFactor)
-          ? round_up(std::max(kFirstReserve, needed * kReserveFactor), kGranularity)
-          : exact;
-  for (const std::size_t size : {roomy, exact}) {
+  constexpr std::size_t kLimit = std::numeric_limits<std::size_t>::max() / (2 * kReserveFactor);
+  for (std::size_t factor = kReserveFactor; factor >= 1; factor /= 2) {
+    if (needed > kLimit) factor = 1;
+    const std::size_t size =
+        round_up(factor == 1 ? needed : std::max(kFirstReserve, needed * factor), kGranularity);
     void* region = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_READWRITE);
     if (region != nullptr) {
       reserved = size;
