@@ -101,16 +101,22 @@ TEST(InterruptWindows, EachConsoleEventCutsTheRunsShortAsItsInterruption) {
 class ConsoleCtrlC : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A console of the test's own where it has none, as under ctest.
-    DWORD mode = 0;
-    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
-        ::GetConsoleWindow() == nullptr) {
-      ::FreeConsole();
-      if (!::AllocConsole())
-        GTEST_SKIP() << "no console to generate Ctrl-C in: " << ::GetLastError();
+    // A console of the test's own, always: the Ctrl-C goes to every process
+    // attached to the console, and must reach none but the test and its
+    // children (not ctest, nor the shell it was started from). The test's
+    // own output goes on to where its standard handles lead.
+    ::FreeConsole();
+    if (!::AllocConsole()) {
+      GTEST_SKIP() << "no console of its own to generate Ctrl-C in: " << ::GetLastError();
     }
     // On for this process and, by inheritance, its children.
     ASSERT_TRUE(::SetConsoleCtrlHandler(nullptr, FALSE));
+  }
+
+  void TearDown() override {
+    // Back to the console it came with, where there is one.
+    ::FreeConsole();
+    ::AttachConsole(ATTACH_PARENT_PROCESS);
   }
 
   // How many runs of children ending on Ctrl-C with `status` ended with a
