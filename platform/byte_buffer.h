@@ -1,13 +1,14 @@
-// A growable run of bytes that is read into directly. It grows with realloc,
-// which for large blocks moves pages instead of copying them, so capturing a
-// tool's output costs about one copy of it in memory and touches each byte
-// once.
+// A growable run of bytes that is read into directly. It grows without
+// copying what it holds where the platform allows (byte_storage.h), so
+// capturing a tool's output costs about one copy of it in memory.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/byte_storage.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ class ByteBuffer {
   ~ByteBuffer();
 
   // Room for at least `count` more bytes at the end; commit what was written.
-  // Throws std::bad_alloc.
+  // Throws std::bad_alloc, after which the bytes may be gone (empty()).
   char* prepare(std::size_t count);
   void commit(std::size_t count) { size_ += count; }
   void clear() { size_ = 0; }
@@ -29,7 +30,7 @@ class ByteBuffer {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {data_, size_}; }
+  std::string_view view() const { return {storage_.data, size_}; }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
 
@@ -41,9 +42,8 @@ class ByteBuffer {
   }
 
  private:
-  char* data_ = nullptr;
+  detail::ByteStorage storage_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 }  // namespace platform

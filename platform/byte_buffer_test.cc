@@ -10,7 +10,10 @@ namespace {
 TEST(ByteBuffer, KeepsEveryByteAcrossGrowth) {
   ByteBuffer buffer;
   std::string expected;
-  for (std::size_t chunk = 1; expected.size() < (1u << 20); chunk = chunk * 3 % 70001 + 1) {
+  // Past 20 MiB, so that a platform that moves its storage at some sizes
+  // (from the heap to reserved address space on Windows, then to larger
+  // reservations) has moved it more than once.
+  for (std::size_t chunk = 1; expected.size() < (20u << 20); chunk = chunk * 3 % 70001 + 1) {
     const std::string bytes(chunk, static_cast<char>('a' + chunk % 26));
     // Write into prepared room only part of what was asked for, as read() does.
     char* room = buffer.prepare(bytes.size() + 100);

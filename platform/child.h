@@ -4,6 +4,7 @@
 // children) lives in process.cc and running_children.cc.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -99,5 +100,13 @@ struct StartedChild {
 // own, so that what it starts can be ended with it. Throws platform::Error.
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment);
+
+// How long a run whose child ended with `status`, while an interruption
+// watch lives, waits for an interruption that may still be on its way before
+// it is judged on its result. Zero where the children hear of an
+// interruption only through the suite (POSIX). On Windows the console tells
+// the children and the suite at the same moment, and a child may end on it
+// before the suite's handler has run.
+std::chrono::nanoseconds interruption_settle_time(std::int32_t status);
 
 }  // namespace platform::detail

@@ -2,12 +2,18 @@
 // standard output, written with WriteFile so that nothing is translated:
 //   child_probe argv ARGS...      each argument as WTF-8, each ended by a zero
 //   child_probe arguments ARGS... the same, as command_line_arguments reads them
+//   child_probe program           its own name (argv[0]) as WTF-8
 //   child_probe env               each environment entry, each ended by a zero
 //   child_probe pipes             how many inherited handles are pipes
 //   child_probe exit HEX          exits with that 32-bit status
 //   child_probe wait-event NAME   waits for the named event; 0 once it is set,
 //                                 3 when it is not set within 30 s
 //   child_probe say TEXT          writes TEXT and ends
+//   child_probe on-ctrl-c HEX NAME
+//                                 sets the named event, then on Ctrl-C exits
+//                                 with that status (or, for "default", as the
+//                                 console's default handling ends it); 3 when
+//                                 none comes within 30 s
 //   child_probe sleep             sleeps for 60 s, then ends with 0
 //   child_probe tree FILE         starts `child_probe sleep` on its own
 //                                 standard streams, writes that child's
@@ -72,6 +78,13 @@ DWORD start_sleeper() {
   return info.dwProcessId;
 }
 
+UINT ctrl_c_status = 0;
+
+BOOL WINAPI exit_on_ctrl_c(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  ::ExitProcess(ctrl_c_status);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -84,6 +97,10 @@ int wmain(int argc, wchar_t** argv) {
       out += '\0';
     }
     write_out(out);
+    return 0;
+  }
+  if (mode == L"program") {
+    write_out(platform::wide_to_wtf8(argv[0]));
     return 0;
   }
   if (mode == L"arguments") {
@@ -119,6 +136,18 @@ int wmain(int argc, wchar_t** argv) {
     const HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, argv[2]);
     if (event == nullptr) return 2;
     return ::WaitForSingleObject(event, 30 * 1000) == WAIT_OBJECT_0 ? 0 : 3;
+  }
+  if (mode == L"on-ctrl-c" && argc == 4) {
+    // Ctrl-C handling on, whatever the parent had.
+    if (!::SetConsoleCtrlHandler(nullptr, FALSE)) return 2;
+    if (std::wstring_view(argv[2]) != L"default") {
+      ctrl_c_status = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 16));
+      if (!::SetConsoleCtrlHandler(exit_on_ctrl_c, TRUE)) return 2;
+    }
+    const HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (ready == nullptr || !::SetEvent(ready)) return 2;
+    ::Sleep(30 * 1000);
+    return 3;
   }
   if (mode == L"sleep") {
     ::Sleep(60 * 1000);

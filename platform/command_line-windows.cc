@@ -42,6 +42,19 @@ void append_quoted(std::wstring& line, std::wstring_view argument) {
 
 }  // namespace
 
+bool runs_through_cmd(std::wstring_view program) {
+  // The system drops trailing dots and spaces from a plain path's last name
+  // before it opens the file, so "x.bat. " is x.bat.
+  const auto end = program.find_last_not_of(L". ");
+  if (end == std::wstring_view::npos || end < 3) return false;
+  const std::wstring_view tail = program.substr(end - 3, 4);
+  const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c; };
+  std::wstring extension;
+  for (const wchar_t c : tail)
+    extension += static_cast<wchar_t>(lower(c));
+  return extension == L".bat" || extension == L".cmd";
+}
+
 std::wstring build_command_line(const std::vector<std::string>& argv) {
   std::wstring line;
   for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -50,10 +63,11 @@ std::wstring build_command_line(const std::vector<std::string>& argv) {
       if (argument.find(L'"') != std::wstring::npos) {
         throw Error::custom(ErrorKind::kInvalidInput, "program name holds a double quote");
       }
-      const bool quoted = argument.empty() || argument.find_first_of(L" \t") != std::wstring::npos;
-      if (quoted) line += L'"';
+      // Always between quotes: the parser reads the program name up to the
+      // closing quote with no other rule, whatever else the name holds.
+      line += L'"';
       line += argument;
-      if (quoted) line += L'"';
+      line += L'"';
       continue;
     }
     line += L' ';

@@ -20,14 +20,22 @@ InterruptWatch::InterruptWatch(std::chrono::nanoseconds grace) : grace_(grace) {
     outside_.reset();
     throw;
   }
+  detail::RunRegistry& registry = detail::run_registry();
+  std::lock_guard lock(registry.mutex);
+  registry.watched = true;
 }
 
 InterruptWatch::~InterruptWatch() {
   stop_watching();
   // The runs of a later watch start afresh.
   detail::RunRegistry& registry = detail::run_registry();
-  std::lock_guard lock(registry.mutex);
-  registry.refusing = false;
+  {
+    std::lock_guard lock(registry.mutex);
+    registry.refusing = false;
+    registry.watched = false;
+  }
+  // A run waiting for an interruption that may be on its way waits no more.
+  registry.changed.notify_all();
 }
 
 void InterruptWatch::interrupt(Interruption why) {
@@ -35,6 +43,7 @@ void InterruptWatch::interrupt(Interruption why) {
   {
     std::lock_guard lock(registry.mutex);
     pending_.push_back(why);
+    detail::mark_runs_cut_short(registry);
   }
   registry.changed.notify_all();
 }
@@ -45,6 +54,10 @@ void InterruptWatch::deliver(Interruption why) {
     std::lock_guard lock(registry.mutex);
     if (!from_outside_) from_outside_ = why;
     pending_.push_back(why);
+    // At once, not when the coordinator gets to it: a run whose child ends
+    // on the same Ctrl-C (on Windows the console tells it as it tells the
+    // suite) is judged interrupted from this moment on.
+    detail::mark_runs_cut_short(registry);
   }
   registry.changed.notify_all();
 }

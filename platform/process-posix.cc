@@ -163,6 +163,13 @@ void ChildProcess::kill() noexcept {
   if (id_ > 0) ::killpg(static_cast<pid_t>(id_), SIGKILL);
 }
 
+std::chrono::nanoseconds interruption_settle_time(std::int32_t) {
+  // Each child leads a process group of its own, out of reach of the
+  // terminal's signals: an interruption reaches it only once the suite has
+  // passed it on, and so has marked its run.
+  return std::chrono::nanoseconds::zero();
+}
+
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment) {
   Pipe input = make_pipe();

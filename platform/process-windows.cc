@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "platform/command_line-windows.h"
 #include "platform/environment_block-windows.h"
 #include "platform/error.h"
+#include "platform/interrupt.h"
 #include "platform/path_text.h"
 #include "platform/unique_handle-windows.h"
 
@@ -243,9 +245,31 @@ void ChildProcess::kill() noexcept {
   }
 }
 
+std::chrono::nanoseconds interruption_settle_time(std::int32_t status) {
+  // The status of a process the console's Ctrl-C ended by default: the
+  // console is delivering the same Ctrl-C to the suite, which may be slow to
+  // run its handler (Windows starts a thread for it), so the run waits for it
+  // as long as a child is given to end.
+  if (static_cast<DWORD>(status) == STATUS_CONTROL_C_EXIT) return kGracePeriod;
+  // Any other status may be that of a tool that ends on Ctrl-C by its own
+  // handler. Measured under wine with six runs at once, the suite's handler
+  // ran up to 12 ms after such a run had ended; this is several times that.
+  return std::chrono::milliseconds(50);
+}
+
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment) {
   const std::filesystem::path application = path_from_utf8(program);
+  // CreateProcessW would hand a batch file and its whole command line to
+  // cmd.exe, which rewrites them (a directory named k%PATH%dir, k&dir or k^dir
+  // never reaches it intact), so one is refused rather than run as something
+  // else.
+  if (runs_through_cmd(application.native())) {
+    throw Error::custom(ErrorKind::kInvalidInput,
+                        "a batch file cannot be run: cmd.exe would reinterpret its path and "
+                        "arguments; give an executable (.exe) instead",
+                        application);
+  }
   std::wstring command_line = build_command_line(argv);
   const std::wstring block = environment_block(environment);
 

@@ -134,7 +134,12 @@ ProcessResult run_process(const ProcessSpec& spec) {
     result.exit_code = registered.wait();
     wait_for_readers(spec, readers, registered);
   }
-  if (registered.cut_short()) throw Interrupted();
+  // A run that ends while an interruption is on its way is interrupted too,
+  // not judged on what its child did on the way out.
+  if (registered.cut_short() ||
+      registered.await_cut_short(detail::interruption_settle_time(result.exit_code))) {
+    throw Interrupted();
+  }
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,8 +16,11 @@
 #include "platform/command_line-windows.h"
 #include "platform/environment_block-windows.h"
 #include "platform/error.h"
+#include "platform/file.h"
+#include "platform/path_text.h"
 #include "platform/probe_path-windows.h"
 #include "platform/scoped_env.h"
+#include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {
@@ -40,17 +44,37 @@ std::vector<std::string> split_zeros(std::string_view bytes) {
 
 TEST(CommandLine, QuotesOnlyWhatTheParserWouldSplitOrUndo) {
   const std::pair<std::vector<std::string>, std::wstring_view> rows[] = {
-      {{"prog", "plain", "a\\b"}, L"prog plain a\\b"},
+      {{"prog", "plain", "a\\b"}, L"\"prog\" plain a\\b"},
       {{"C:\\with space\\p.exe", "x"}, L"\"C:\\with space\\p.exe\" x"},
-      {{"prog", ""}, L"prog \"\""},
-      {{"prog", "a b", "\tt"}, L"prog \"a b\" \"\tt\""},
-      {{"prog", "say \"hi\""}, L"prog \"say \\\"hi\\\"\""},
-      {{"prog", "end\\", "end\\\\ x"}, L"prog end\\ \"end\\\\ x\""},
-      {{"prog", "a\\\"b", "tail \\"}, L"prog \"a\\\\\\\"b\" \"tail \\\\\""},
+      {{"C:\\k&dir\\k%PATH%\\p.exe", "x"}, L"\"C:\\k&dir\\k%PATH%\\p.exe\" x"},
+      {{"C:\\dir\\", "x"}, L"\"C:\\dir\\\" x"},
+      {{"prog", ""}, L"\"prog\" \"\""},
+      {{"prog", "a b", "\tt"}, L"\"prog\" \"a b\" \"\tt\""},
+      {{"prog", "say \"hi\""}, L"\"prog\" \"say \\\"hi\\\"\""},
+      {{"prog", "end\\", "end\\\\ x"}, L"\"prog\" end\\ \"end\\\\ x\""},
+      {{"prog", "a\\\"b", "tail \\"}, L"\"prog\" \"a\\\\\\\"b\" \"tail \\\\\""},
   };
   for (const auto& [argv, line] : rows)
     EXPECT_EQ(build_command_line(argv), line) << argv[1];
   EXPECT_THROW(build_command_line({"bad\"name"}), Error);
+}
+
+TEST(CommandLine, BatchFilesAreToldByTheirExtensionAsTheSystemOpensThem) {
+  const std::pair<std::wstring_view, bool> rows[] = {
+      {L"C:\\d\\t.bat", true},
+      {L"C:\\d\\T.CMD", true},
+      {L"t.Bat", true},
+      {L"C:\\d\\t.bat.", true},
+      {L"C:\\d\\t.cmd . ", true},
+      {L"C:\\d\\t.exe", false},
+      {L"C:\\d\\t.batch", false},
+      {L"C:\\d\\t.bat.exe", false},
+      {L"bat", false},
+      {L".bat", true},
+      {L"", false},
+  };
+  for (const auto& [program, batch] : rows)
+    EXPECT_EQ(runs_through_cmd(program), batch) << std::string(program.begin(), program.end());
 }
 
 TEST(EnvironmentBlock, IsSortedByNameIgnoringCaseAndEndsInTwoZeros) {
@@ -204,6 +228,53 @@ TEST(RunProcess, AProgramPathWithForwardSlashesOrWithoutExeRuns) {
   EXPECT_EQ(run_process({slashed, {"say", "fwd"}, {}}).stdout_bytes, "fwd");
   const std::string bare = slashed.substr(0, slashed.size() - 4);
   EXPECT_EQ(run_process({bare, {"say", "no exe"}, {}}).stdout_bytes, "no exe");
+}
+
+// Directories whose names cmd.exe would read as its own syntax, and one a
+// plain parser would split.
+constexpr const char* kAwkwardDirectories[] = {"k&dir", "k%PATH%dir", "k^dir",
+                                               "k,dir", "k dir",      "k!dir"};
+
+TEST(RunProcess, AnExecutableRunsFromAnyDirectoryWithItsNameIntact) {
+  const TempDir dir = TempDir::create();
+  for (const char* name : kAwkwardDirectories) {
+    const std::filesystem::path where = dir.path() / name;
+    ASSERT_TRUE(::CreateDirectoryW(where.c_str(), nullptr)) << name;
+    const std::filesystem::path copy = where / "probe.exe";
+    ASSERT_TRUE(::CopyFileW(path_from_utf8(test::child_probe_path()).c_str(), copy.c_str(), TRUE))
+        << name;
+    const std::string program = path_to_utf8(copy);
+    const auto named = run_process({program, {"program"}, {}});
+    EXPECT_EQ(named.exit_code, 0) << name;
+    EXPECT_EQ(named.stdout_bytes, program) << name;
+    EXPECT_EQ(split_zeros(run_process({program, {"argv", "a&b", "%PATH%"}, {}}).stdout_bytes),
+              (std::vector<std::string>{"a&b", "%PATH%"}))
+        << name;
+  }
+}
+
+TEST(RunProcess, ABatchFileIsRefusedAtLaunchWhateverItsDirectory) {
+  const TempDir dir = TempDir::create();
+  for (const char* name : kAwkwardDirectories) {
+    const std::filesystem::path where = dir.path() / name;
+    ASSERT_TRUE(::CreateDirectoryW(where.c_str(), nullptr)) << name;
+    for (const char* file : {"tool.bat", "TOOL.CMD"}) {
+      write_file(where / file, "@echo ran\r\n@exit /b 0\r\n");
+      for (const std::string suffix : {"", ".", " "}) {
+        const std::string program = path_to_utf8(where / file) + suffix;
+        try {
+          const auto result = run_process({program, {"x"}, {}});
+          ADD_FAILURE() << program << " ran, with status " << result.exit_code;
+        } catch (const Error& error) {
+          EXPECT_EQ(error.kind(), ErrorKind::kInvalidInput) << program;
+          EXPECT_EQ(error.message(),
+                    "a batch file cannot be run: cmd.exe would reinterpret its path and "
+                    "arguments; give an executable (.exe) instead");
+          EXPECT_EQ(error.path(), path_from_utf8(program));
+        }
+      }
+    }
+  }
 }
 
 TEST(RunProcess, BareNamesFindTheSystemsOwnPrograms) {

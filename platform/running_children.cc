@@ -9,6 +9,12 @@ RunRegistry& run_registry() {
   return registry;
 }
 
+void mark_runs_cut_short(RunRegistry& registry) {
+  registry.refusing = true;
+  for (RegisteredChild* run : registry.runs)
+    run->cut_short_ = true;
+}
+
 void interrupt_runs(RunRegistry& registry, Interruption why) {
   registry.refusing = true;
   for (RegisteredChild* run : registry.runs) {
@@ -59,6 +65,14 @@ RegisteredChild::~RegisteredChild() {
 std::int32_t RegisteredChild::wait() {
   waited_ = true;
   return child_.process.wait();
+}
+
+bool RegisteredChild::await_cut_short(std::chrono::nanoseconds limit) {
+  RunRegistry& registry = run_registry();
+  std::unique_lock lock(registry.mutex);
+  if (!registry.watched || limit <= std::chrono::nanoseconds::zero()) return cut_short_;
+  return registry.changed.wait_for(lock, limit, [&] { return cut_short_ || !registry.watched; }) &&
+         cut_short_;
 }
 
 bool RegisteredChild::cut_short() {

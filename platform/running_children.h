@@ -27,12 +27,17 @@ struct RunRegistry {
   std::vector<RegisteredChild*> runs;
   // Set while the runs are being cut short: no child may start.
   bool refusing = false;
+  // Whether an InterruptWatch lives, so that an interruption can come at all.
+  bool watched = false;
   RunListener* listener = nullptr;
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
 };
 
 RunRegistry& run_registry();
 
+// With the registry's lock held: refuse new children and mark every running
+// run as cut short, passing nothing on yet.
+void mark_runs_cut_short(RunRegistry& registry);
 // With the registry's lock held: refuse new children and pass `why` on to
 // every running one.
 void interrupt_runs(RunRegistry& registry, Interruption why);
@@ -58,8 +63,11 @@ class RegisteredChild {
   std::int32_t wait();
   // Whether an interruption reached this run.
   bool cut_short();
+  // Whether one reaches it within `limit`, while a watch lives to bring one.
+  bool await_cut_short(std::chrono::nanoseconds limit);
 
  private:
+  friend void mark_runs_cut_short(RunRegistry&);
   friend void interrupt_runs(RunRegistry&, Interruption);
   friend void kill_runs(RunRegistry&);
 

@@ -54,6 +54,30 @@ void remove_entry(const std::wstring& path, DWORD attributes) {
   }
 }
 
+// The path in the form that reaches every name NTFS allows. Behind the
+// \\?\ prefix the system takes the rest as it is, so `nul` or `aux.txt` is
+// a file rather than a device, a trailing dot or space stays part of the
+// name, and the 260-character limit no longer applies. Such a path takes no
+// `.`, `..` or forward slash, hence the full path first. A path already in a
+// device form (\\?\ or \\.\) is left as it is.
+std::wstring extended_path(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  // \\server\share\x is \\?\UNC\server\share\x.
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 bool is_link(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -132,7 +156,9 @@ void fill_random(std::span<unsigned char> bytes) {
 
 void remove_tree(const std::filesystem::path& path) noexcept {
   try {
-    const std::wstring root = path.native();
+    // Every path below is built on this one, and so reaches what the tool
+    // made through such paths itself.
+    const std::wstring root = extended_path(path.native());
     const DWORD attributes = ::GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (!is_plain_directory(attributes)) {

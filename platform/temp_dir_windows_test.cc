@@ -5,6 +5,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/file.h"
@@ -98,6 +99,68 @@ TEST(TempDir, DropRemovesReadOnlyFilesAndDirectories) {
     make_read_only(where / "locked");
   }
   EXPECT_FALSE(platform::exists(where));
+}
+
+// `path` behind the prefix that makes the system take every name as it is.
+std::wstring verbatim(const fs::path& path) {
+  return L"\\\\?\\" + path.native();
+}
+
+void make_file_verbatim(const fs::path& path) {
+  const UniqueHandle file(::CreateFileW(verbatim(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << path << ": " << ::GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(file.get(), "x", 1, &written, nullptr));
+}
+
+void make_directory_verbatim(const fs::path& path) {
+  ASSERT_TRUE(::CreateDirectoryW(verbatim(path).c_str(), nullptr))
+      << path << ": " << ::GetLastError();
+}
+
+bool exists_verbatim(const fs::path& path) {
+  return ::GetFileAttributesW(verbatim(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Names a tool can make through such paths that a plain path cannot reach:
+// device names open the device, and a trailing dot or space is dropped.
+TEST(TempDir, DropRemovesNamesOnlyVerbatimPathsReach) {
+  const wchar_t* const names[] = {L"nul", L"CON", L"aux.txt", L"trail.", L"trail ", L"com1.log"};
+  fs::path where;
+  {
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    for (const wchar_t* name : names)
+      make_file_verbatim(where / name);
+    make_directory_verbatim(where / L"prn");
+    make_directory_verbatim(where / L"prn" / L"dots..");
+    make_file_verbatim(where / L"prn" / L"dots.." / L"lpt1");
+    make_file_verbatim(where / L"prn" / L"dots.." / L"end. ");
+    for (const wchar_t* name : names)
+      ASSERT_TRUE(exists_verbatim(where / name)) << fs::path(name);
+  }
+  EXPECT_FALSE(exists_verbatim(where)) << where;
+}
+
+TEST(TempDir, DropRemovesATreeDeeperThanThePathLimit) {
+  fs::path where;
+  fs::path deepest;
+  {
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    deepest = where;
+    // 24 levels of 20 characters: well past the 260 a plain path may hold.
+    for (int level = 0; level < 24; ++level) {
+      deepest /= L"level-" + std::to_wstring(100 + level) + L"-abcdefghij";
+      make_directory_verbatim(deepest);
+    }
+    make_file_verbatim(deepest / L"file");
+    make_file_verbatim(deepest / L"nul");
+    ASSERT_GT(deepest.native().size(), 2u * MAX_PATH);
+    ASSERT_TRUE(exists_verbatim(deepest / L"file"));
+  }
+  EXPECT_FALSE(exists_verbatim(where)) << where;
 }
 
 // Junctions and symbolic links, where the system can make them (wine 8

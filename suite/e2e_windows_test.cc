@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/path_text.h"
 #include "platform/temp_name.h"
 #include "suite/e2e_windows_fixture.h"
@@ -309,6 +310,30 @@ TEST_F(WindowsE2eTest, AToolThatCannotBeFoundIsALaunchFailure) {
     EXPECT_EQ(run.status, 101) << kiv_binary;
     EXPECT_THAT(failure_block(run.out, "golden_stop_all"), ::testing::StartsWith(failure))
         << kiv_binary;
+  }
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
+TEST_F(WindowsE2eTest, ABatchFileAsKivBinaryIsALaunchFailureWhateverItsDirectory) {
+  // cmd.exe would read these directories' names as its own syntax.
+  for (const char* name : {"k&dir", "k%PATH%dir", "k^dir", "k,dir"}) {
+    const fs::path dir = scratch() / name;
+    fs::create_directories(dir);
+    const fs::path batch = dir / "kiv.bat";
+    platform::write_file(batch, "@exit /b 0\r\n");
+    const SuiteRun run =
+        run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", platform::path_to_utf8(batch)}});
+    EXPECT_EQ(run.status, 101) << name;
+    // The diagnostic writes each backslash of the path as two.
+    std::string shown;
+    for (const char c : platform::path_to_utf8(batch))
+      shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
+              "failed to run kiv.sh stop --all: Custom { kind: InvalidInput, message: \"a batch "
+              "file cannot be run: cmd.exe would reinterpret its path and arguments; give an "
+              "executable (.exe) instead\", path: \"" +
+                  shown + "\" }")
+        << name;
   }
   EXPECT_TRUE(temp_dir_is_empty());
 }
