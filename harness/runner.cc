@@ -154,8 +154,11 @@ struct Running {
 
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer) {
-  const std::size_t limit = std::max<std::size_t>(settings.threads, 1);
-  const bool watch_slow = limit > 1;
+  const std::size_t requested = std::max<std::size_t>(settings.threads, 1);
+  const bool watch_slow = requested > 1;
+  // More threads than cases can never run, and the limit sizes what is
+  // reserved below, so any count the options accept must fit.
+  const std::size_t limit = std::min(requested, std::max<std::size_t>(cases.size(), 1));
 
   std::vector<Outcome> outcomes(cases.size());
   Completions completions;

@@ -31,7 +31,8 @@ struct CaseResult {
 inline constexpr std::string_view kNonStandardException = "case threw a non-standard exception";
 
 struct RunSettings {
-  // How many cases may run at once; 0 is taken as 1.
+  // How many cases may run at once; 0 is taken as 1, and a count above the
+  // number of cases runs them all at once.
   std::size_t threads = 1;
   // With more than one thread, a case running longer than this is reported
   // to the observer once.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -151,6 +152,20 @@ TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
     std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
     EXPECT_EQ(concurrency.max_active(), static_cast<int>(threads)) << threads << " threads";
     EXPECT_EQ(recorder.names_of("finished").size(), cases.size());
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(),
+                            [](auto& r) { return r.outcome == CaseOutcome::kPassed; }));
+  }
+}
+
+TEST(RunCases, ACountAboveTheCasesRunsThemAllAtOnce) {
+  // The largest count the options accept must not be taken as a size.
+  for (std::size_t threads : {std::size_t{100000}, SIZE_MAX}) {
+    Concurrency concurrency(5);
+    std::vector<Case> cases(5, {"case", [&concurrency] { concurrency.enter_and_leave(); }});
+    Recorder recorder;
+    std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
+    EXPECT_EQ(concurrency.max_active(), 5) << threads << " threads";
+    ASSERT_EQ(results.size(), cases.size());
     EXPECT_TRUE(std::all_of(results.begin(), results.end(),
                             [](auto& r) { return r.outcome == CaseOutcome::kPassed; }));
   }
