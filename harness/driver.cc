@@ -107,6 +107,15 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     shuffle_cases(selected, *seed);
   }
 
+  if (options.junit && context.check_report_path) {
+    try {
+      context.check_report_path(*options.junit);
+    } catch (const std::exception& error) {
+      context.err << "error: cannot write the JUnit report: " << error.what() << std::endl;
+      return kFailureStatus;
+    }
+  }
+
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
@@ -152,7 +161,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                                  .not_started = not_started});
     try {
       if (!context.replace_file) throw std::runtime_error("no way to write files");
-      context.replace_file(*options.junit, xml);
+      context.replace_file(*options.junit, [&xml](std::ostream& out) { out << xml; });
     } catch (const std::exception& error) {
       context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
       status = kFailureStatus;

@@ -32,9 +32,14 @@ struct Context {
   std::uint64_t random_seed = 0;
   // For the JUnit report; empty when unknown.
   std::string hostname;
-  // Writes a whole file so that a reader sees either the old file or the new
-  // one, never a part; throws on failure. Needed only for --junit.
-  std::function<void(const std::string& path, std::string_view bytes)> replace_file;
+  // Writes what the writer writes to its stream to the file at path, so that
+  // a reader sees either the old file or the new one, never a part; throws on
+  // failure. Needed only for --junit.
+  std::function<void(const std::string& path, const std::function<void(std::ostream&)>& write)>
+      replace_file;
+  // Throws when no report can be written to path (a directory), so that the
+  // run is refused before any case starts. Never called when empty.
+  std::function<void(const std::string& path)> check_report_path = {};
   // Whether the run is being cut short (an interruption came): no further
   // case starts. Never when empty.
   std::function<bool()> interrupted = {};

@@ -35,7 +35,8 @@ struct Invocation {
   std::vector<std::string> ran;
   std::mutex ran_mutex;
   std::uint64_t random_seed = 7;
-  std::function<void(const std::string&, std::string_view)> replace_file;
+  std::function<void(const std::string&, const std::function<void(std::ostream&)>&)> replace_file;
+  std::function<void(const std::string&)> check_report_path;
 
   int operator()(std::vector<std::string_view> args, std::vector<Case> cases) {
     Context context{.test_threads_env = env,
@@ -45,7 +46,8 @@ struct Invocation {
                     .err = err,
                     .random_seed = random_seed,
                     .hostname = "buildhost",
-                    .replace_file = replace_file};
+                    .replace_file = replace_file,
+                    .check_report_path = check_report_path};
     return run_main(cases, args, context);
   }
 
@@ -379,8 +381,10 @@ TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
 TEST(RunMain, JunitReportIsHandedOverWhole) {
   Invocation run;
   std::vector<std::pair<std::string, std::string>> written;
-  run.replace_file = [&](const std::string& path, std::string_view bytes) {
-    written.emplace_back(path, bytes);
+  run.replace_file = [&](const std::string& path, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    written.emplace_back(path, bytes.str());
   };
   EXPECT_EQ(run({"--junit", "out/report.xml", "--test-threads=1"}, run.registry()), kFailureStatus);
   ASSERT_EQ(written.size(), 1u);
@@ -397,12 +401,28 @@ TEST(RunMain, JunitReportIsHandedOverWhole) {
 
 TEST(RunMain, JunitReportThatCannotBeWrittenFailsAPassingRun) {
   Invocation run;
-  run.replace_file = [](const std::string&, std::string_view) {
+  run.replace_file = [](const std::string&, const std::function<void(std::ostream&)>&) {
     throw std::runtime_error("disk full: out.xml");
   };
   EXPECT_EQ(run({"--junit=out.xml", "golden"}, run.registry()), kFailureStatus);
   EXPECT_EQ(run.err.str(), "error: could not write the JUnit report: disk full: out.xml\n");
   EXPECT_NE(run.out.str().find("test result: ok."), std::string::npos);
+}
+
+TEST(RunMain, JunitPathThatCannotTakeAReportIsRefusedBeforeAnyCaseRuns) {
+  Invocation run;
+  bool written = false;
+  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>&) {
+    written = true;
+  };
+  run.check_report_path = [](const std::string& path) {
+    throw std::runtime_error("Is a directory: " + path);
+  };
+  EXPECT_EQ(run({"--junit", "reports", "golden"}, run.registry()), kFailureStatus);
+  EXPECT_EQ(run.err.str(), "error: cannot write the JUnit report: Is a directory: reports\n");
+  EXPECT_TRUE(run.ran.empty());
+  EXPECT_EQ(run.out.str(), "");
+  EXPECT_FALSE(written);
 }
 
 TEST(RunMain, JsonFormatReplacesTheConsoleReport) {

@@ -169,7 +169,8 @@ Options:
   --format FORMAT     the report's form: pretty (the default), or json for
                       one JSON object a line; also --format=FORMAT
   --junit PATH        also write a JUnit XML report of the run to PATH,
-                      replacing it whole once the run ends; also --junit=PATH
+                      replacing a file whole once the run ends (a device or
+                      a FIFO is written to as it is); also --junit=PATH
   --shuffle           start the cases in a random order; the report's first
                       line gives the seed that replays it
   --shuffle-seed N    shuffle with seed N (0 to 18446744073709551615); also
