@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/escape.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/options.h"
@@ -73,6 +74,17 @@ class WatchedReport final : public RunObserver {
   bool lost_ = false;
 };
 
+// A home that stays is not a failure of its case, but is never left
+// without a word: it may hold what the tool wrote, and it takes space.
+void warn_of_leftover_homes(std::span<const CaseResult> results, std::ostream& err) {
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes) {
+      err << "warning: the home of " << result.name
+          << " could not be removed: " << quoted_for_display(path) << std::endl;
+    }
+  }
+}
+
 }  // namespace
 
 int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
@@ -125,12 +137,12 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   try {
     WatchedReport watched(*reporter, context);
     watched.check();
-    results = run_cases(selected,
-                        {.threads = options.threads,
+    RunSettings settings{.threads = options.threads,
                          .slow_threshold = context.slow_threshold,
                          .stop_starting = context.interrupted,
-                         .held_output_delay = context.held_output_delay},
-                        watched);
+                         .held_output_delay = context.held_output_delay};
+    if (context.remove_again) settings.remove_again = context.remove_again;
+    results = run_cases(selected, settings, watched);
   } catch (const std::exception& error) {
     // Only the harness's own failures get here, such as a thread that could
     // not be started; a case's failures are in its result.
@@ -138,6 +150,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   Clock::duration elapsed = Clock::now() - start;
+  warn_of_leftover_homes(results, context.err);
   reporter->end(results, cases.size() - selected.size(), elapsed);
 
   int status = 0;

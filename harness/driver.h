@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -47,6 +48,9 @@ struct Context {
   // short as an interruption would; the run then ends with kFailureStatus.
   std::function<void()> output_lost = {};
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  // Tries again to remove a home a case could not remove; the platform's
+  // removal when empty. A seam for tests.
+  std::function<bool(const std::filesystem::path&)> remove_again = {};
 };
 
 // args are the arguments after the program name. The report, the list and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "platform/removal_failures.h"
 
 namespace harness {
 namespace {
@@ -37,6 +39,7 @@ struct Invocation {
   std::uint64_t random_seed = 7;
   std::function<void(const std::string&, const std::function<void(std::ostream&)>&)> replace_file;
   std::function<void(const std::string&)> check_report_path;
+  std::function<bool(const std::filesystem::path&)> remove_again;
 
   int operator()(std::vector<std::string_view> args, std::vector<Case> cases) {
     Context context{.test_threads_env = env,
@@ -47,7 +50,8 @@ struct Invocation {
                     .random_seed = random_seed,
                     .hostname = "buildhost",
                     .replace_file = replace_file,
-                    .check_report_path = check_report_path};
+                    .check_report_path = check_report_path,
+                    .remove_again = remove_again};
     return run_main(cases, args, context);
   }
 
@@ -423,6 +427,32 @@ TEST(RunMain, JunitPathThatCannotTakeAReportIsRefusedBeforeAnyCaseRuns) {
   EXPECT_TRUE(run.ran.empty());
   EXPECT_EQ(run.out.str(), "");
   EXPECT_FALSE(written);
+}
+
+TEST(RunMain, AHomeThatStaysIsNamedOnStandardErrorAndInEveryReport) {
+  Invocation run;
+  std::string xml;
+  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    xml = bytes.str();
+  };
+  run.remove_again = [](const std::filesystem::path&) { return false; };
+  const std::vector<Case> cases = {
+      {"golden_held", [] { platform::CollectRemovalFailures::note("/tmp/.tmpAb12Cd"); }}};
+  EXPECT_EQ(run({"--format=json", "--junit=r.xml"}, cases), 0);
+  EXPECT_EQ(run.err.str(),
+            "warning: the home of golden_held could not be removed: '/tmp/.tmpAb12Cd'\n");
+  EXPECT_NE(
+      run.out.str().find(
+          R"({"type":"case","event":"leftover_home","name":"golden_held","path":"/tmp/.tmpAb12Cd"})"
+          "\n"
+          R"({"type":"run","event":"ended")"),
+      std::string::npos)
+      << run.out.str();
+  EXPECT_NE(xml.find("<system-err>golden_held: home not removed: /tmp/.tmpAb12Cd\n</system-err>"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(RunMain, JsonFormatReplacesTheConsoleReport) {

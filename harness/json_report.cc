@@ -50,8 +50,18 @@ void JsonReport::case_output_held(std::string_view name, std::string_view comman
        << json_string(command) << R"(,"waited":)" << format_threshold(waited) << '}' << std::endl;
 }
 
+void JsonReport::write_leftover_homes(std::span<const CaseResult> results) {
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes) {
+      out_ << R"({"type":"case","event":"leftover_home","name":)" << json_string(result.name)
+           << R"(,"path":)" << json_string(path) << '}' << std::endl;
+    }
+  }
+}
+
 void JsonReport::end(std::span<const CaseResult> results, std::size_t filtered_out,
                      std::chrono::nanoseconds elapsed) {
+  write_leftover_homes(results);
   const OutcomeCounts counts = count_outcomes(results);
   CaseOutcome outcome = counts.interrupted > 0 ? CaseOutcome::kInterrupted
                         : counts.failed > 0    ? CaseOutcome::kFailed

@@ -8,6 +8,7 @@
 //    "waited":5}
 //   {"type":"case","event":"ended","name":"golden_a","outcome":"failed",
 //    "duration":0.012000000,"message":"..."}
+//   {"type":"case","event":"leftover_home","name":"golden_a","path":"/tmp/.tmpAb12Cd"}
 //   {"type":"run","event":"ended","outcome":"failed","passed":0,"failed":1,
 //    "interrupted":0,"filtered_out":0,"duration":0.013000000}
 //
@@ -15,7 +16,8 @@
 // shuffled, message only for a failed case. Outcomes are "passed", "failed"
 // and "interrupted"; durations, the threshold and waited are in seconds.
 // output_held names a case whose command ended while something it started
-// still holds its output open.
+// still holds its output open. leftover_home names a home that could not be
+// removed, after every case has ended.
 #pragma once
 
 #include <chrono>
@@ -41,6 +43,8 @@ class JsonReport final : public Reporter {
            std::chrono::nanoseconds elapsed) override;
 
  private:
+  void write_leftover_homes(std::span<const CaseResult> results);
+
   std::ostream& out_;
   std::chrono::nanoseconds slow_threshold_;
 };

@@ -36,6 +36,18 @@ std::string first_line(std::string_view message) {
   return std::string(message.substr(0, message.find('\n')));
 }
 
+// The suite's <system-err>: a line for each home that could not be removed,
+// since the schema gives a testcase no text of its own beside a failure.
+std::string system_err(std::span<const CaseResult> results) {
+  std::string lines;
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes)
+      lines += std::string(result.name) + ": " + std::string(kLeftoverHome) + path + "\n";
+  }
+  return lines.empty() ? "    <system-err/>\n"
+                       : "    <system-err>" + xml_text(lines) + "</system-err>\n";
+}
+
 }  // namespace
 
 std::string junit_xml(const JunitRun& run) {
@@ -77,7 +89,7 @@ std::string junit_xml(const JunitRun& run) {
     xml += "    <testcase" + attribute("name", name) + attribute("classname", "golden_kiv") +
            attribute("time", format_seconds({})) + ">\n      <skipped/>\n    </testcase>\n";
   }
-  xml += "    <system-out/>\n    <system-err/>\n  </testsuite>\n</testsuites>\n";
+  xml += "    <system-out/>\n" + system_err(run.results) + "  </testsuite>\n</testsuites>\n";
   return xml;
 }
 

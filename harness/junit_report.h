@@ -45,6 +45,10 @@ struct JunitRun {
 
 std::string junit_xml(const JunitRun& run);
 
+// Before the path in a line of <system-err> for a home that could not be
+// removed: "golden_a: home not removed: /tmp/.tmpAb12Cd".
+inline constexpr std::string_view kLeftoverHome = "home not removed: ";
+
 // The message of an interrupted case's error element.
 inline constexpr std::string_view kInterruptedMessage =
     "the run was interrupted while this case ran";

@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 TEST(JunitXml, InterruptedCasesAreErrorsAndTheStartIsAUtcTimestamp) {
   std::vector<CaseResult> results = {
-      {"golden_a", CaseOutcome::kPassed, "", 10ms},
-      {"golden_b", CaseOutcome::kInterrupted, "", 1500ms},
+      {"golden_a", CaseOutcome::kPassed, "", 10ms, {}},
+      {"golden_b", CaseOutcome::kInterrupted, "", 1500ms, {}},
   };
   // 2001-09-09T01:46:40 UTC.
   std::chrono::system_clock::time_point started{std::chrono::seconds(1'000'000'000)};
@@ -44,7 +44,7 @@ TEST(JunitXml, InterruptedCasesAreErrorsAndTheStartIsAUtcTimestamp) {
 }
 
 TEST(JunitXml, CasesAnInterruptionKeptFromStartingAreSkipped) {
-  std::vector<CaseResult> results = {{"golden_a", CaseOutcome::kInterrupted, "", 1s}};
+  std::vector<CaseResult> results = {{"golden_a", CaseOutcome::kInterrupted, "", 1s, {}}};
   const std::vector<std::string_view> not_started = {"golden_b", "golden_c"};
   std::string xml = junit_xml({.results = results,
                                .started = {},

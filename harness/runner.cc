@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -13,7 +14,9 @@
 #include "harness/case.h"
 #include "harness/escape.h"
 #include "platform/interrupt.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/removal_failures.h"
 
 namespace harness {
 
@@ -27,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 struct Outcome {
   std::exception_ptr error;
   std::chrono::nanoseconds duration{};
+  // What the case's temporary directories left behind when dropped.
+  std::vector<std::filesystem::path> leftovers;
 };
 
 std::string failure_message(const std::exception_ptr& error);
@@ -125,10 +130,13 @@ class HeldOutputListener final : public platform::RunListener {
 void run_worker(const Case& runnable, Outcome& outcome, Completions& completions,
                 std::size_t index) noexcept {
   Clock::time_point start = Clock::now();
-  try {
-    runnable.run();
-  } catch (...) {
-    outcome.error = std::current_exception();
+  {
+    const platform::CollectRemovalFailures collect(outcome.leftovers);
+    try {
+      runnable.run();
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
   }
   outcome.duration = Clock::now() - start;
   {
@@ -142,6 +150,20 @@ void run_worker(const Case& runnable, Outcome& outcome, Completions& completions
 
 bool next_case_may_start(const RunSettings& settings) {
   return !settings.stop_starting || !settings.stop_starting();
+}
+
+// A directory a case could not remove has one more try once every case has
+// ended: what held it then (the descriptors of the cases running beside it,
+// under a low limit on descriptors) is gone by now. What still stands is
+// named in its case's result, so that it is never left silently.
+void retry_leftovers(std::vector<Outcome>& outcomes, std::vector<CaseResult>& results,
+                     const RunSettings& settings) {
+  for (std::size_t index = 0; index < results.size(); ++index) {
+    for (const std::filesystem::path& path : outcomes[index].leftovers) {
+      const bool gone = settings.remove_again ? settings.remove_again(path) : false;
+      if (!gone) results[index].leftover_homes.push_back(platform::path_to_utf8(path));
+    }
+  }
 }
 
 struct Running {
@@ -245,6 +267,7 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
     }
   }
   results.resize(next);
+  retry_leftovers(outcomes, results, settings);
   return results;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "platform/temp_dir.h"
 
 namespace harness {
 
@@ -24,6 +26,9 @@ struct CaseResult {
   // Why the case failed; empty when it passed.
   std::string message;
   std::chrono::nanoseconds duration{};
+  // The temporary directories (the case's home) that could not be removed
+  // when the case ended, nor again once every case had ended, as UTF-8 text.
+  std::vector<std::string> leftover_homes;
 };
 
 // The message for a case that threw something not derived from
@@ -43,6 +48,9 @@ struct RunSettings {
   // A case whose command has ended while something it started still holds
   // the command's output open is reported once after this long.
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  // Removes a directory a case could not remove and says whether it is gone;
+  // a seam for tests.
+  std::function<bool(const std::filesystem::path&)> remove_again = platform::remove_tree_fully;
 };
 
 class RunObserver {
@@ -65,8 +73,10 @@ class RunObserver {
 // and returns when every started thread has been joined. Whatever a case
 // throws is caught on its thread and becomes its failure, except
 // platform::Interrupted, which makes it interrupted; no case stops another,
-// and none is ever stopped by the runner. Results come back for the cases
-// that started, in the order of the cases.
+// and none is ever stopped by the runner. A temporary directory that a case
+// could not remove (platform::CollectRemovalFailures) is tried again once
+// every case has ended, and what still stands is in the case's result.
+// Results come back for the cases that started, in the order of the cases.
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer);
 
