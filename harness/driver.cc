@@ -166,15 +166,17 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
       });
       if (!ran) not_started.push_back(runnable.name);
     }
-    std::string xml = junit_xml({.results = results,
-                                 .started = started,
-                                 .elapsed = elapsed,
-                                 .hostname = context.hostname,
-                                 .shuffle_seed = seed,
-                                 .not_started = not_started});
+    const JunitRun run{.results = results,
+                       .started = started,
+                       .elapsed = elapsed,
+                       .hostname = context.hostname,
+                       .shuffle_seed = seed,
+                       .not_started = not_started};
     try {
       if (!context.replace_file) throw std::runtime_error("no way to write files");
-      context.replace_file(*options.junit, [&xml](std::ostream& out) { out << xml; });
+      // Streamed into the file, so that no copy of the document is made.
+      context.replace_file(*options.junit,
+                           [&run](std::ostream& out) { write_junit_xml(out, run); });
     } catch (const std::exception& error) {
       context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
       status = kFailureStatus;

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "harness/message.h"
 
 namespace harness {
 
@@ -30,5 +33,13 @@ std::string json_string(std::string_view bytes);
 // XML cannot hold at all, U+FFFE, U+FFFF and bytes that are not valid UTF-8
 // are written as the visible text \xNN, one per byte.
 std::string xml_text(std::string_view bytes, bool attribute = false);
+
+// The same forms of a message, written to `out` block by block as the
+// message renders, so that no form of the whole message is ever built. The
+// bytes written are those the functions above give for message.str().
+void write_json_string(std::ostream& out, const Message& message);
+// With first_line_only, the text up to its first line feed.
+void write_xml_text(std::ostream& out, const Message& message, bool attribute = false,
+                    bool first_line_only = false);
 
 }  // namespace harness

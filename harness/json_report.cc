@@ -34,7 +34,8 @@ void JsonReport::case_finished(const CaseResult& result) {
        << R"(,"outcome":")" << outcome_name(result.outcome) << R"(","duration":)"
        << format_seconds(result.duration);
   if (result.outcome == CaseOutcome::kFailed) {
-    out_ << R"(,"message":)" << json_string(result.message);
+    out_ << R"(,"message":)";
+    write_json_string(out_, result.message);
   }
   out_ << '}' << std::endl;
 }

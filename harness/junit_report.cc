@@ -1,4 +1,6 @@
 #include "harness/junit_report.h"
+#include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "harness/duration.h"
@@ -32,8 +34,14 @@ std::string attribute(std::string_view name, std::string_view value) {
   return " " + std::string(name) + "=\"" + xml_text(value, true) + "\"";
 }
 
-std::string first_line(std::string_view message) {
-  return std::string(message.substr(0, message.find('\n')));
+// The failure element, its message attribute the message's first line. The
+// message is escaped as it renders, since it may carry a whole output.
+void write_failure(std::ostream& out, const Message& message) {
+  out << ">\n      <failure" << attribute("type", "failure") << " message=\"";
+  write_xml_text(out, message, true, true);
+  out << "\">";
+  write_xml_text(out, message);
+  out << "</failure>\n    </testcase>\n";
 }
 
 // The suite's <system-err>: a line for each home that could not be removed,
@@ -50,47 +58,50 @@ std::string system_err(std::span<const CaseResult> results) {
 
 }  // namespace
 
-std::string junit_xml(const JunitRun& run) {
+void write_junit_xml(std::ostream& out, const JunitRun& run) {
   const OutcomeCounts counts = count_outcomes(run.results);
   std::string hostname = run.hostname.empty() ? "localhost" : std::string(run.hostname);
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-  xml += "  <testsuite" + attribute("name", "golden_kiv") + attribute("package", "golden_kiv") +
-         attribute("id", "0") +
-         attribute("tests", std::to_string(run.results.size() + run.not_started.size())) +
-         attribute("failures", std::to_string(counts.failed)) +
-         attribute("errors", std::to_string(counts.interrupted)) +
-         (run.not_started.empty() ? ""
-                                  : attribute("skipped", std::to_string(run.not_started.size()))) +
-         attribute("time", format_seconds(run.elapsed)) +
-         attribute("timestamp", timestamp(run.started)) + attribute("hostname", hostname) + ">\n";
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+  out << "  <testsuite" + attribute("name", "golden_kiv") + attribute("package", "golden_kiv") +
+             attribute("id", "0") +
+             attribute("tests", std::to_string(run.results.size() + run.not_started.size())) +
+             attribute("failures", std::to_string(counts.failed)) +
+             attribute("errors", std::to_string(counts.interrupted)) +
+             (run.not_started.empty()
+                  ? ""
+                  : attribute("skipped", std::to_string(run.not_started.size()))) +
+             attribute("time", format_seconds(run.elapsed)) +
+             attribute("timestamp", timestamp(run.started)) + attribute("hostname", hostname) +
+             ">\n";
   if (run.shuffle_seed) {
-    xml += "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
-           attribute("value", std::to_string(*run.shuffle_seed)) + "/>\n    </properties>\n";
+    out << "    <properties>\n      <property" + attribute("name", "shuffle_seed") +
+               attribute("value", std::to_string(*run.shuffle_seed)) + "/>\n    </properties>\n";
   } else {
-    xml += "    <properties/>\n";
+    out << "    <properties/>\n";
   }
   for (const CaseResult& result : run.results) {
-    xml += "    <testcase" + attribute("name", result.name) + attribute("classname", "golden_kiv") +
-           attribute("time", format_seconds(result.duration));
+    out << "    <testcase" + attribute("name", result.name) + attribute("classname", "golden_kiv") +
+               attribute("time", format_seconds(result.duration));
     switch (result.outcome) {
-      case CaseOutcome::kPassed: xml += "/>\n"; break;
-      case CaseOutcome::kFailed:
-        xml += ">\n      <failure" + attribute("type", "failure") +
-               attribute("message", first_line(result.message)) + ">" + xml_text(result.message) +
-               "</failure>\n    </testcase>\n";
-        break;
+      case CaseOutcome::kPassed: out << "/>\n"; break;
+      case CaseOutcome::kFailed: write_failure(out, result.message); break;
       case CaseOutcome::kInterrupted:
-        xml += ">\n      <error" + attribute("type", "interrupted") +
-               attribute("message", kInterruptedMessage) + "/>\n    </testcase>\n";
+        out << ">\n      <error" + attribute("type", "interrupted") +
+                   attribute("message", kInterruptedMessage) + "/>\n    </testcase>\n";
         break;
     }
   }
   for (std::string_view name : run.not_started) {
-    xml += "    <testcase" + attribute("name", name) + attribute("classname", "golden_kiv") +
-           attribute("time", format_seconds({})) + ">\n      <skipped/>\n    </testcase>\n";
+    out << "    <testcase" + attribute("name", name) + attribute("classname", "golden_kiv") +
+               attribute("time", format_seconds({})) + ">\n      <skipped/>\n    </testcase>\n";
   }
-  xml += "    <system-out/>\n" + system_err(run.results) + "  </testsuite>\n</testsuites>\n";
-  return xml;
+  out << "    <system-out/>\n" + system_err(run.results) + "  </testsuite>\n</testsuites>\n";
+}
+
+std::string junit_xml(const JunitRun& run) {
+  std::ostringstream xml;
+  write_junit_xml(xml, run);
+  return xml.str();
 }
 
 }  // namespace harness

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct JunitRun {
   std::span<const std::string_view> not_started;
 };
 
+// Writes the document to `out` as it goes, the failure messages escaped as
+// they render.
+void write_junit_xml(std::ostream& out, const JunitRun& run);
+// The same document as one string; for tests and small runs.
 std::string junit_xml(const JunitRun& run);
 
 // Before the path in a line of <system-err> for a home that could not be

@@ -54,7 +54,7 @@ void Report::end(std::span<const CaseResult> results, std::size_t filtered_out,
     for (const CaseResult& result : results) {
       if (result.outcome != CaseOutcome::kFailed) continue;
       out_ << "\n---- " << result.name << " ----\n" << result.message;
-      if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
+      if (!result.message.empty() && !result.message.ends_with('\n')) out_ << '\n';
     }
     out_ << "\nfailures:\n";
     for (const CaseResult& result : results) {

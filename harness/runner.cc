@@ -34,10 +34,10 @@ struct Outcome {
   std::vector<std::filesystem::path> leftovers;
 };
 
-std::string failure_message(const std::exception_ptr& error);
+Message failure_message(const std::exception_ptr& error);
 
 // How a case that threw ended, with its message when it failed.
-std::pair<CaseOutcome, std::string> judge(const std::exception_ptr& error) {
+std::pair<CaseOutcome, Message> judge(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::Interrupted&) {
@@ -47,13 +47,15 @@ std::pair<CaseOutcome, std::string> judge(const std::exception_ptr& error) {
   }
 }
 
-std::string failure_message(const std::exception_ptr& error) {
+// The message is moved out of the exception, which nobody else holds by
+// now, rather than copied: it may carry a whole captured output.
+Message failure_message(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const CaseFailure& failure) {
-    return failure.message();
+  } catch (CaseFailure& failure) {
+    return failure.take_message();
   } catch (const std::exception& exception) {
-    return exception.what();
+    return std::string(exception.what());
   } catch (...) {
     return std::string(kNonStandardException);
   }

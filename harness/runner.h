@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/message.h"
 #include "platform/temp_dir.h"
 
 namespace harness {
@@ -24,7 +25,7 @@ struct CaseResult {
   std::string_view name;
   CaseOutcome outcome = CaseOutcome::kFailed;
   // Why the case failed; empty when it passed.
-  std::string message;
+  Message message;
   std::chrono::nanoseconds duration{};
   // The temporary directories (the case's home) that could not be removed
   // when the case ended, nor again once every case had ended, as UTF-8 text.
