@@ -16,9 +16,9 @@ namespace harness {
 class Message {
  public:
   Message() = default;
-  // A message that is one text.
-  Message(std::string text);                                 // NOLINT: a plain text is a message
-  Message(const char* text) : Message(std::string(text)) {}  // NOLINT
+  // A message that is one text; implicit, since a plain text is a message.
+  Message(std::string text);
+  Message(const char* text) : Message(std::string(text)) {}
 
   // Appends text as it is.
   Message& append(std::string text);
