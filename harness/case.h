@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "harness/message.h"
 
 namespace harness {
 
@@ -18,12 +21,17 @@ struct Case {
 
 class CaseFailure : public std::exception {
  public:
-  explicit CaseFailure(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& message() const noexcept { return message_; }
+  explicit CaseFailure(Message message) : message_(std::move(message)) {}
+  // The start of the message only (Message::head), since a message may
+  // carry a whole captured output.
+  const char* what() const noexcept override { return message_.head().c_str(); }
+  const Message& message() const noexcept { return message_; }
+  // Moves the message out, for the one who reports it, so that it is never
+  // copied.
+  Message take_message() noexcept { return std::move(message_); }
 
  private:
-  std::string message_;
+  Message message_;
 };
 
 }  // namespace harness

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/escape.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/options.h"
@@ -134,6 +135,17 @@ class WatchedReport final : public RunObserver {
   bool failed_ = false;
 };
 
+// A home that stays is not a failure of its case, but is never left
+// without a word: it may hold what the tool wrote, and it takes space.
+void warn_of_leftover_homes(std::span<const CaseResult> results, std::ostream& err) {
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes) {
+      err << "warning: the home of " << result.name
+          << " could not be removed: " << quoted_for_display(path) << std::endl;
+    }
+  }
+}
+
 }  // namespace
 
 int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
@@ -170,6 +182,15 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     shuffle_cases(selected, *seed);
   }
 
+  if (options.junit && context.check_report_path) {
+    try {
+      context.check_report_path(*options.junit);
+    } catch (const std::exception& error) {
+      context.err << "error: cannot write the JUnit report: " << error.what() << std::endl;
+      return kFailureStatus;
+    }
+  }
+
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
@@ -185,12 +206,12 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
       stopped_by_failure = options.fail_fast && watched.any_failed();
       return stopped_by_failure;
     };
-    results = run_cases(selected,
-                        {.threads = options.threads,
+    RunSettings settings{.threads = options.threads,
                          .slow_threshold = context.slow_threshold,
                          .stop_starting = stop_starting,
-                         .held_output_delay = context.held_output_delay},
-                        watched);
+                         .held_output_delay = context.held_output_delay};
+    if (context.remove_again) settings.remove_again = context.remove_again;
+    results = run_cases(selected, settings, watched);
   } catch (const std::exception& error) {
     // Only the harness's own failures get here, such as a thread that could
     // not be started; a case's failures are in its result.
@@ -198,6 +219,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   Clock::duration elapsed = Clock::now() - start;
+  warn_of_leftover_homes(results, context.err);
 
   // The cases start in the order given, so those not run are the last.
   std::vector<std::string_view> not_run;
@@ -218,16 +240,19 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return check_written(context, "the report", status);
   }
   const RunProperties properties = run_properties(options, context, seed);
-  const std::string xml = junit_xml({.run = run,
-                                     .started = started,
-                                     .hostname = context.hostname,
-                                     .suite_name = options.suite_name,
-                                     .properties = properties});
-  if (options.format == ReportFormat::kJunit) context.out << xml;
+  const JunitRun junit{.run = run,
+                       .started = started,
+                       .hostname = context.hostname,
+                       .suite_name = options.suite_name,
+                       .properties = properties};
+  // Written as it renders, so that no copy of the document is made: a
+  // failure message may carry a whole output.
+  if (options.format == ReportFormat::kJunit) write_junit_xml(context.out, junit);
   if (!options.junit) return check_written(context, "the report", status);
   try {
     if (!context.replace_file) throw std::runtime_error("no way to write files");
-    context.replace_file(*options.junit, xml);
+    context.replace_file(*options.junit,
+                         [&junit](std::ostream& out) { write_junit_xml(out, junit); });
   } catch (const std::exception& error) {
     context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
     return check_written(context, "the report", kFailureStatus);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -34,9 +35,14 @@ struct Context {
   std::uint64_t random_seed = 0;
   // For the JUnit report; empty when unknown.
   std::string hostname = {};
-  // Writes a whole file so that a reader sees either the old file or the new
-  // one, never a part; throws on failure. Needed only for --junit.
-  std::function<void(const std::string& path, std::string_view bytes)> replace_file = {};
+  // Writes what the writer writes to its stream to the file at path, so that
+  // a reader sees either the old file or the new one, never a part; throws on
+  // failure. Needed only for --junit.
+  std::function<void(const std::string& path, const std::function<void(std::ostream&)>& write)>
+      replace_file = {};
+  // Throws when no report can be written to path (a directory), so that the
+  // run is refused before any case starts. Never called when empty.
+  std::function<void(const std::string& path)> check_report_path = {};
   // Whether the run is being cut short (an interruption came): no further
   // case starts. Never when empty.
   std::function<bool()> interrupted = {};
@@ -47,6 +53,9 @@ struct Context {
   // What identifies the run beyond the harness's own options (the tool's
   // path, say), as the JUnit report's first properties.
   RunProperties run_properties = {};
+  // Tries again to remove a home a case could not remove; the platform's
+  // removal when empty. A seam for tests.
+  std::function<bool(const std::filesystem::path&)> remove_again = {};
 };
 
 // args are the arguments after the program name. The report, the list and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "platform/removal_failures.h"
 
 namespace harness {
 namespace {
@@ -35,7 +37,9 @@ struct Invocation {
   std::vector<std::string> ran;
   std::mutex ran_mutex;
   std::uint64_t random_seed = 7;
-  std::function<void(const std::string&, std::string_view)> replace_file;
+  std::function<void(const std::string&, const std::function<void(std::ostream&)>&)> replace_file;
+  std::function<void(const std::string&)> check_report_path;
+  std::function<bool(const std::filesystem::path&)> remove_again;
 
   int operator()(std::vector<std::string_view> args, std::vector<Case> cases) {
     Context context{.test_threads_env = env,
@@ -45,7 +49,9 @@ struct Invocation {
                     .err = err,
                     .random_seed = random_seed,
                     .hostname = "buildhost",
-                    .replace_file = replace_file};
+                    .replace_file = replace_file,
+                    .check_report_path = check_report_path,
+                    .remove_again = remove_again};
     return run_main(cases, args, context);
   }
 
@@ -223,8 +229,12 @@ TEST(RunMain, AnInterruptedRunAccountsForEverySelectedCase) {
   Context context{
       .out = run.out,
       .err = run.err,
-      .replace_file = [&](const std::string& path,
-                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .replace_file =
+          [&](const std::string& path, const std::function<void(std::ostream&)>& write) {
+            std::ostringstream bytes;
+            write(bytes);
+            written.emplace_back(path, bytes.str());
+          },
       .interrupted = [&stop] { return stop; }};
   std::vector<std::string_view> args = {"--test-threads=1", "--format=json", "--junit=r.xml"};
   EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
@@ -466,8 +476,10 @@ TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
 TEST(RunMain, JunitReportIsHandedOverWhole) {
   Invocation run;
   std::vector<std::pair<std::string, std::string>> written;
-  run.replace_file = [&](const std::string& path, std::string_view bytes) {
-    written.emplace_back(path, bytes);
+  run.replace_file = [&](const std::string& path, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    written.emplace_back(path, bytes.str());
   };
   EXPECT_EQ(run({"--junit", "out/report.xml", "--test-threads=1"}, run.registry()), kFailureStatus);
   ASSERT_EQ(written.size(), 1u);
@@ -490,8 +502,12 @@ TEST(RunMain, JunitPropertiesIdentifyTheRunAndTheSuiteCanBeNamed) {
   Context context{
       .out = out,
       .err = err,
-      .replace_file = [&](const std::string& path,
-                          std::string_view bytes) { written.emplace_back(path, bytes); },
+      .replace_file =
+          [&](const std::string& path, const std::function<void(std::ostream&)>& write) {
+            std::ostringstream bytes;
+            write(bytes);
+            written.emplace_back(path, bytes.str());
+          },
       .run_properties = {{"tool", "/opt/kiv"}}};
   std::vector<Case> cases = {{"golden_a", [] {}}, {"golden_b", [] {}}};
   std::vector<std::string_view> args = {"--junit=r.xml",   "--suite-name", "kiv-windows",
@@ -524,12 +540,52 @@ TEST(RunMain, JunitFormatWritesTheDocumentAloneOnStandardOutput) {
 
 TEST(RunMain, JunitReportThatCannotBeWrittenFailsAPassingRun) {
   Invocation run;
-  run.replace_file = [](const std::string&, std::string_view) {
+  run.replace_file = [](const std::string&, const std::function<void(std::ostream&)>&) {
     throw std::runtime_error("disk full: out.xml");
   };
   EXPECT_EQ(run({"--junit=out.xml", "golden"}, run.registry()), kFailureStatus);
   EXPECT_EQ(run.err.str(), "error: could not write the JUnit report: disk full: out.xml\n");
   EXPECT_NE(run.out.str().find("test result: ok."), std::string::npos);
+}
+
+TEST(RunMain, JunitPathThatCannotTakeAReportIsRefusedBeforeAnyCaseRuns) {
+  Invocation run;
+  bool written = false;
+  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>&) {
+    written = true;
+  };
+  run.check_report_path = [](const std::string& path) {
+    throw std::runtime_error("Is a directory: " + path);
+  };
+  EXPECT_EQ(run({"--junit", "reports", "golden"}, run.registry()), kFailureStatus);
+  EXPECT_EQ(run.err.str(), "error: cannot write the JUnit report: Is a directory: reports\n");
+  EXPECT_TRUE(run.ran.empty());
+  EXPECT_EQ(run.out.str(), "");
+  EXPECT_FALSE(written);
+}
+
+TEST(RunMain, AHomeThatStaysIsNamedOnStandardErrorAndInEveryReport) {
+  Invocation run;
+  std::string xml;
+  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    xml = bytes.str();
+  };
+  run.remove_again = [](const std::filesystem::path&) { return false; };
+  const std::vector<Case> cases = {
+      {"golden_held", [] { platform::CollectRemovalFailures::note("/tmp/.tmpAb12Cd"); }}};
+  EXPECT_EQ(run({"--format=json", "--junit=r.xml"}, cases), 0);
+  EXPECT_EQ(run.err.str(),
+            "warning: the home of golden_held could not be removed: '/tmp/.tmpAb12Cd'\n");
+  EXPECT_NE(
+      run.out.str().find(R"(,"leftover_homes":[{"name":"golden_held","path":"/tmp/.tmpAb12Cd"}]})"
+                         "\n"),
+      std::string::npos)
+      << run.out.str();
+  EXPECT_NE(xml.find("<system-err>golden_held: home not removed: /tmp/.tmpAb12Cd\n</system-err>"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(RunMain, JsonFormatReplacesTheConsoleReport) {

@@ -1,6 +1,8 @@
 #include "harness/escape.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/utf8.h"
@@ -251,6 +253,94 @@ std::string xml_text(std::string_view bytes, bool attribute) {
   text.reserve(bytes.size());
   append_xml_text(text, bytes, attribute);
   return text;
+}
+
+namespace {
+
+// How much of `bytes` ends in whole sequences: a sequence that its lead byte
+// says goes on past the end is left for the next block, so that a block
+// boundary never turns a well-formed sequence into ill-formed bytes. The
+// escapes above treat each position alone, a whole sequence or one byte, so
+// escaping block by block gives what escaping the whole would.
+std::size_t whole_sequences(std::string_view bytes) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+// How much of `bytes` escapes alike on its own and as the start of a longer
+// text: whole sequences, and no backslash whose doubling depends on what
+// comes after the end (an escape is at most four bytes: "x" and two hex
+// digits, "u{", or one sequence).
+//
+// Cutting before a backslash may leave another one within four bytes of the
+// new end, so the cut moves back until none is; a run of backslashes is held
+// back whole.
+std::size_t escapable_prefix(std::string_view bytes) {
+  std::size_t whole = whole_sequences(bytes);
+  for (;;) {
+    const std::size_t window = std::min<std::size_t>(whole, 4);
+    const std::size_t backslash = bytes.substr(0, whole).find('\\', whole - window);
+    if (backslash == std::string_view::npos) return whole;
+    whole = backslash;
+  }
+}
+
+// Renders the message through `escape`, one block at a time, holding back
+// the unfinished sequence at a block's end for the next one.
+void write_escaped(std::ostream& out, const Message& message,
+                   const std::function<std::string(std::string_view)>& escape,
+                   bool first_line_only) {
+  std::string held;
+  bool ended = false;
+  message.render([&](std::string_view block) {
+    if (first_line_only) {
+      if (const auto line_end = block.find('\n'); line_end != std::string_view::npos) {
+        block = block.substr(0, line_end);
+        ended = true;
+      }
+    }
+    held.append(block);
+    const std::size_t whole = ended ? held.size() : escapable_prefix(held);
+    out << escape(std::string_view(held).substr(0, whole));
+    held.erase(0, whole);
+    return !ended && static_cast<bool>(out);
+  });
+  if (!held.empty()) out << escape(held);
+}
+
+}  // namespace
+
+void write_json_string(std::ostream& out, const Message& message) {
+  out << '"';
+  write_json_message_chars(out, message);
+  out << '"';
+}
+
+void write_xml_text(std::ostream& out, const Message& message, bool attribute,
+                    bool first_line_only) {
+  write_escaped(
+      out, message, [attribute](std::string_view bytes) { return xml_text(bytes, attribute); },
+      first_line_only);
+}
+
+void write_json_message_chars(std::ostream& out, const Message& message) {
+  write_escaped(
+      out, message,
+      [](std::string_view bytes) {
+        std::string quoted = json_string(bytes);
+        return quoted.substr(1, quoted.size() - 2);
+      },
+      false);
+}
+
+void write_report_message(std::ostream& out, const Message& message) {
+  write_escaped(
+      out, message, [](std::string_view bytes) { return report_text(bytes); }, false);
 }
 
 }  // namespace harness

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "harness/message.h"
+
 namespace harness {
 
 // The bytes as a single-quoted one-line text for an error message: quotes
@@ -56,5 +58,16 @@ std::string report_text(std::string_view bytes);
 // them back raw; backslashes as the rule above says.
 std::string xml_text(std::string_view bytes, bool attribute = false);
 void append_xml_text(std::string& out, std::string_view bytes, bool attribute = false);
+
+// The same forms of a message, written to `out` block by block as the
+// message renders, so that no form of the whole message is ever built. The
+// bytes written are those the functions above give for message.str().
+void write_json_string(std::ostream& out, const Message& message);
+// Without the quotes, for a string made of the message and more.
+void write_json_message_chars(std::ostream& out, const Message& message);
+void write_report_message(std::ostream& out, const Message& message);
+// With first_line_only, the text up to its first line feed.
+void write_xml_text(std::ostream& out, const Message& message, bool attribute = false,
+                    bool first_line_only = false);
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 #include "harness/json_report.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,8 @@ void JsonReport::case_finished(const CaseResult& result) {
 void JsonReport::write_case_text(const CaseResult& result) {
   if (result.message.empty() && result.runs.empty()) return;
   out_ << R"(,"stdout":")";
-  write_json_chars(out_, result.message);
-  if (!result.message.empty() && result.message.back() != '\n') out_ << "\\n";
+  write_json_message_chars(out_, result.message);
+  if (!result.message.empty() && !result.message.ends_with('\n')) out_ << "\\n";
   write_json_chars(out_, tool_runs_text(result.name, result.runs));
   out_ << '"';
 }
@@ -63,7 +64,21 @@ void JsonReport::end(const RunEnd& run) {
        << counts.passed << R"(,"failed":)" << counts.failed + counts.interrupted << R"(,"ignored":)"
        << counts.not_run << R"(,"measured":0,"filtered_out":)" << run.filtered_out
        << R"(,"exec_time":)" << format_seconds(run.elapsed) << R"(,"interrupted":)"
-       << counts.interrupted << R"(,"not_run":)" << counts.not_run << '}' << std::endl;
+       << counts.interrupted << R"(,"not_run":)" << counts.not_run;
+  write_leftover_homes(run.results);
+  out_ << '}' << std::endl;
+}
+
+void JsonReport::write_leftover_homes(std::span<const CaseResult> results) {
+  bool any = false;
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes) {
+      out_ << (any ? "," : R"(,"leftover_homes":[)") << R"({"name":)" << json_string(result.name)
+           << R"(,"path":)" << json_string(path) << '}';
+      any = true;
+    }
+  }
+  if (any) out_ << ']';
 }
 
 }  // namespace harness

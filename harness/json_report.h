@@ -23,7 +23,8 @@
 // So passed + failed + ignored + measured is test_count: the suite's failed
 // counts the interrupted cases as well, its ignored the cases not run. A
 // failed event's stdout is the failure message and then the records of the
-// case's tool runs.
+// case's tool runs. The suite's last event names, in "leftover_homes", any
+// home that could not be removed, with its case.
 #pragma once
 
 #include <chrono>
@@ -51,6 +52,9 @@ class JsonReport final : public Reporter {
   // The one place a case's text (its failure message and its records)
   // reaches the stream: the "stdout" field, when there is anything for it.
   void write_case_text(const CaseResult& result);
+  // The homes that could not be removed, as the suite's last event's
+  // "leftover_homes" field; nothing when there are none.
+  void write_leftover_homes(std::span<const CaseResult> results);
 
   std::ostream& out_;
   std::chrono::nanoseconds slow_threshold_;

@@ -1,5 +1,6 @@
 #include "harness/junit_report.h"
-
+#include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "harness/duration.h"
@@ -32,64 +33,75 @@ std::string attribute(std::string_view name, std::string_view value) {
   return " " + std::string(name) + "=\"" + xml_text(value, true) + "\"";
 }
 
-std::string first_line(std::string_view message) {
-  return std::string(message.substr(0, message.find('\n')));
+// The suite's <system-err>: a line for each home that could not be removed,
+// since the schema gives a testcase no text of its own beside a failure.
+std::string system_err(std::span<const CaseResult> results) {
+  std::string lines;
+  for (const CaseResult& result : results) {
+    for (const std::string& path : result.leftover_homes)
+      lines += std::string(result.name) + ": " + std::string(kLeftoverHome) + path + "\n";
+  }
+  return lines.empty() ? "  <system-err/>\n"
+                       : "  <system-err>" + xml_text(lines) + "</system-err>\n";
 }
 
 // The one place a case's text (its failure message, then the records of
-// its tool runs) reaches the document, as an element's text.
-void append_case_text(std::string& xml, const CaseResult& result) {
-  append_xml_text(xml, result.message);
-  if (!result.message.empty() && result.message.back() != '\n' && !result.runs.empty()) {
-    xml += '\n';
+// its tool runs) reaches the document, as an element's text. The message is
+// escaped as it renders, since it may carry a whole output.
+void write_case_text(std::ostream& out, const CaseResult& result) {
+  write_xml_text(out, result.message);
+  if (!result.message.empty() && !result.message.ends_with('\n') && !result.runs.empty()) {
+    out << '\n';
   }
-  append_xml_text(xml, tool_runs_text(result.name, result.runs));
+  out << xml_text(tool_runs_text(result.name, result.runs));
 }
 
 }  // namespace
 
-std::string junit_xml(const JunitRun& junit) {
+void write_junit_xml(std::ostream& out, const JunitRun& junit) {
   const RunEnd& run = junit.run;
   const OutcomeCounts counts = count_outcomes(run);
   const std::string hostname = junit.hostname.empty() ? "localhost" : std::string(junit.hostname);
   const std::string classname = attribute("classname", junit.suite_name);
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml += "<testsuite" + attribute("name", junit.suite_name) +
-         attribute("tests", std::to_string(run.results.size() + run.not_run.size())) +
-         attribute("failures", std::to_string(counts.failed)) +
-         attribute("errors", std::to_string(counts.interrupted)) +
-         attribute("skipped", std::to_string(counts.not_run)) +
-         attribute("time", format_seconds(run.elapsed)) +
-         attribute("timestamp", timestamp(junit.started)) + attribute("hostname", hostname) + ">\n";
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out << "<testsuite" + attribute("name", junit.suite_name) +
+             attribute("tests", std::to_string(run.results.size() + run.not_run.size())) +
+             attribute("failures", std::to_string(counts.failed)) +
+             attribute("errors", std::to_string(counts.interrupted)) +
+             attribute("skipped", std::to_string(counts.not_run)) +
+             attribute("time", format_seconds(run.elapsed)) +
+             attribute("timestamp", timestamp(junit.started)) + attribute("hostname", hostname) +
+             ">\n";
   if (junit.properties.empty()) {
-    xml += "  <properties/>\n";
+    out << "  <properties/>\n";
   } else {
-    xml += "  <properties>\n";
+    out << "  <properties>\n";
     for (const auto& [name, value] : junit.properties) {
-      xml += "    <property" + attribute("name", name) + attribute("value", value) + "/>\n";
+      out << "    <property" + attribute("name", name) + attribute("value", value) + "/>\n";
     }
-    xml += "  </properties>\n";
+    out << "  </properties>\n";
   }
   for (const CaseResult& result : run.results) {
-    xml += "  <testcase" + attribute("name", result.name) + classname +
-           attribute("time", format_seconds(result.duration));
+    out << "  <testcase" + attribute("name", result.name) + classname +
+               attribute("time", format_seconds(result.duration));
     switch (result.outcome) {
-      case CaseOutcome::kPassed: xml += "/>\n"; break;
+      case CaseOutcome::kPassed: out << "/>\n"; break;
       case CaseOutcome::kFailed:
-        xml += ">\n    <failure" + attribute("type", "failure") +
-               attribute("message", first_line(result.message)) + ">";
-        append_case_text(xml, result);
-        xml += "</failure>\n  </testcase>\n";
+        out << ">\n    <failure" << attribute("type", "failure") << " message=\"";
+        write_xml_text(out, result.message, true, true);
+        out << "\">";
+        write_case_text(out, result);
+        out << "</failure>\n  </testcase>\n";
         break;
       case CaseOutcome::kInterrupted:
-        xml += ">\n    <error" + attribute("type", "interrupted") +
-               attribute("message", kInterruptedMessage);
+        out << ">\n    <error" + attribute("type", "interrupted") +
+                   attribute("message", kInterruptedMessage);
         if (result.runs.empty()) {
-          xml += "/>\n  </testcase>\n";
+          out << "/>\n  </testcase>\n";
         } else {
-          xml += ">";
-          append_case_text(xml, result);
-          xml += "</error>\n  </testcase>\n";
+          out << ">";
+          write_case_text(out, result);
+          out << "</error>\n  </testcase>\n";
         }
         break;
     }
@@ -97,11 +109,16 @@ std::string junit_xml(const JunitRun& junit) {
   const std::string skipped =
       "<skipped" + attribute("message", "not run: " + std::string(run.not_run_reason)) + "/>";
   for (std::string_view name : run.not_run) {
-    xml += "  <testcase" + attribute("name", name) + classname +
-           attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";
+    out << "  <testcase" + attribute("name", name) + classname +
+               attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";
   }
-  xml += "  <system-out/>\n  <system-err/>\n</testsuite>\n";
-  return xml;
+  out << "  <system-out/>\n" + system_err(run.results) + "</testsuite>\n";
+}
+
+std::string junit_xml(const JunitRun& run) {
+  std::ostringstream xml;
+  write_junit_xml(xml, run);
+  return xml.str();
 }
 
 }  // namespace harness

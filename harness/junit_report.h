@@ -28,6 +28,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,7 +54,15 @@ struct JunitRun {
   std::span<const std::pair<std::string, std::string>> properties = {};
 };
 
+// Writes the document to `out` as it goes, the failure messages escaped as
+// they render.
+void write_junit_xml(std::ostream& out, const JunitRun& run);
+// The same document as one string; for tests and small runs.
 std::string junit_xml(const JunitRun& run);
+
+// Before the path in a line of <system-err> for a home that could not be
+// removed: "golden_a: home not removed: /tmp/.tmpAb12Cd".
+inline constexpr std::string_view kLeftoverHome = "home not removed: ";
 
 // The message of an interrupted case's error element.
 inline constexpr std::string_view kInterruptedMessage =

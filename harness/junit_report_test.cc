@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 TEST(JunitXml, RootIsTheSuiteAndInterruptedCasesAreErrors) {
   std::vector<CaseResult> results = {
-      {"golden_a", CaseOutcome::kPassed, "", 10ms},
-      {"golden_b", CaseOutcome::kInterrupted, "", 1500ms},
+      {"golden_a", CaseOutcome::kPassed, "", 10ms, {}},
+      {"golden_b", CaseOutcome::kInterrupted, "", 1500ms, {}},
   };
   const RunProperties properties = {{"tool", "/opt/kiv \"x\""}, {"shuffle_seed", "9"}};
   // 2001-09-09T01:46:40 UTC.

@@ -67,8 +67,12 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
         .random_seed = fresh_seed(),
         .hostname = platform::host_name(),
         .replace_file =
-            [](const std::string& path, std::string_view bytes) {
-              platform::replace_file(platform::path_from_utf8(path), bytes);
+            [](const std::string& path, const std::function<void(std::ostream&)>& write) {
+              platform::replace_file(platform::path_from_utf8(path), write);
+            },
+        .check_report_path =
+            [](const std::string& path) {
+              platform::check_report_path(platform::path_from_utf8(path));
             },
         .interrupted = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },

@@ -235,7 +235,8 @@ Options:
   --color WHEN        auto (the default: only on a terminal, and only while
                       NO_COLOR is unset or empty), always or never
   --junit PATH        also write a JUnit XML report of the run to PATH,
-                      replacing it whole once the run ends; also --junit=PATH
+                      replacing a file whole once the run ends (a device or
+                      a FIFO is written to as it is); also --junit=PATH
   --suite-name NAME   the JUnit report's suite name and classname (the
                       default is golden_kiv)
   --shuffle           start the cases in a random order; the report's first

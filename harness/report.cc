@@ -84,8 +84,8 @@ void Report::case_tool_run(std::string_view name, const ToolRunRecord& record) {
 
 void Report::write_case_text(const CaseResult& result, bool with_message) {
   if (with_message) {
-    write_report_text(out_, result.message);
-    if (!result.message.empty() && result.message.back() != '\n') out_ << '\n';
+    write_report_message(out_, result.message);
+    if (!result.message.empty() && !result.message.ends_with('\n')) out_ << '\n';
   }
   // Shown live instead.
   if (style_.nocapture) return;

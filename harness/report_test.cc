@@ -13,13 +13,13 @@ namespace {
 using namespace std::chrono_literals;
 
 CaseResult passed(std::string_view name, std::chrono::nanoseconds duration) {
-  return {name, CaseOutcome::kPassed, "", duration};
+  return {name, CaseOutcome::kPassed, "", duration, {}};
 }
 CaseResult failed(std::string_view name, std::string message, std::chrono::nanoseconds duration) {
-  return {name, CaseOutcome::kFailed, std::move(message), duration};
+  return {name, CaseOutcome::kFailed, std::move(message), duration, {}};
 }
 CaseResult interrupted(std::string_view name, std::chrono::nanoseconds duration) {
-  return {name, CaseOutcome::kInterrupted, "", duration};
+  return {name, CaseOutcome::kInterrupted, "", duration, {}};
 }
 
 std::string report_of(const std::vector<CaseResult>& results, std::size_t filtered_out,

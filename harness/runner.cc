@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -15,7 +16,9 @@
 #include "harness/case_journal.h"
 #include "harness/command_text.h"
 #include "platform/interrupt.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/removal_failures.h"
 
 namespace harness {
 
@@ -29,12 +32,14 @@ using Clock = std::chrono::steady_clock;
 struct Outcome {
   std::exception_ptr error;
   std::chrono::nanoseconds duration{};
+  // What the case's temporary directories left behind when dropped.
+  std::vector<std::filesystem::path> leftovers;
 };
 
-std::string failure_message(const std::exception_ptr& error);
+Message failure_message(const std::exception_ptr& error);
 
 // How a case that threw ended, with its message when it failed.
-std::pair<CaseOutcome, std::string> judge(const std::exception_ptr& error) {
+std::pair<CaseOutcome, Message> judge(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::Interrupted&) {
@@ -44,13 +49,15 @@ std::pair<CaseOutcome, std::string> judge(const std::exception_ptr& error) {
   }
 }
 
-std::string failure_message(const std::exception_ptr& error) {
+// The message is moved out of the exception, which nobody else holds by
+// now, rather than copied: it may carry a whole captured output.
+Message failure_message(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
-  } catch (const CaseFailure& failure) {
-    return failure.message();
+  } catch (CaseFailure& failure) {
+    return failure.take_message();
   } catch (const std::exception& exception) {
-    return exception.what();
+    return std::string(exception.what());
   } catch (...) {
     return std::string(kNonStandardException);
   }
@@ -138,10 +145,13 @@ void run_worker(const Case& runnable, Outcome& outcome, Completions& completions
   WorkerJournal journal(completions, index);
   const JournalScope journal_scope(journal);
   Clock::time_point start = Clock::now();
-  try {
-    runnable.run();
-  } catch (...) {
-    outcome.error = std::current_exception();
+  {
+    const platform::CollectRemovalFailures collect(outcome.leftovers);
+    try {
+      runnable.run();
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
   }
   outcome.duration = Clock::now() - start;
   {
@@ -157,6 +167,20 @@ bool next_case_may_start(const RunSettings& settings) {
   return !settings.stop_starting || !settings.stop_starting();
 }
 
+// A directory a case could not remove has one more try once every case has
+// ended: what held it then (the descriptors of the cases running beside it,
+// under a low limit on descriptors) is gone by now. What still stands is
+// named in its case's result, so that it is never left silently.
+void retry_leftovers(std::vector<Outcome>& outcomes, std::vector<CaseResult>& results,
+                     const RunSettings& settings) {
+  for (std::size_t index = 0; index < results.size(); ++index) {
+    for (const std::filesystem::path& path : outcomes[index].leftovers) {
+      const bool gone = settings.remove_again ? settings.remove_again(path) : false;
+      if (!gone) results[index].leftover_homes.push_back(platform::path_to_utf8(path));
+    }
+  }
+}
+
 struct Running {
   std::size_t index;
   Clock::time_point started;
@@ -167,8 +191,11 @@ struct Running {
 
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer) {
-  const std::size_t limit = std::max<std::size_t>(settings.threads, 1);
-  const bool watch_slow = limit > 1;
+  const std::size_t requested = std::max<std::size_t>(settings.threads, 1);
+  const bool watch_slow = requested > 1;
+  // More threads than cases can never run, and the limit sizes what is
+  // reserved below, so any count the options accept must fit.
+  const std::size_t limit = std::min(requested, std::max<std::size_t>(cases.size(), 1));
 
   std::vector<Outcome> outcomes(cases.size());
   Completions completions;
@@ -265,6 +292,7 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
     }
   }
   results.resize(next);
+  retry_leftovers(outcomes, results, settings);
   return results;
 }
 

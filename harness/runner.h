@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/message.h"
 #include "harness/tool_run_record.h"
+#include "platform/temp_dir.h"
 
 namespace harness {
 
@@ -23,10 +26,13 @@ struct CaseResult {
   std::string_view name;
   CaseOutcome outcome = CaseOutcome::kFailed;
   // Why the case failed; empty when it passed.
-  std::string message = {};
+  Message message = {};
   std::chrono::nanoseconds duration{};
   // The tool runs the case made on its own thread, in the order they ended.
   std::vector<ToolRunRecord> runs = {};
+  // The temporary directories (the case's home) that could not be removed
+  // when the case ended, nor again once every case had ended, as UTF-8 text.
+  std::vector<std::string> leftover_homes = {};
 };
 
 // The message for a case that threw something not derived from
@@ -34,7 +40,8 @@ struct CaseResult {
 inline constexpr std::string_view kNonStandardException = "case threw a non-standard exception";
 
 struct RunSettings {
-  // How many cases may run at once; 0 is taken as 1.
+  // How many cases may run at once; 0 is taken as 1, and a count above the
+  // number of cases runs them all at once.
   std::size_t threads = 1;
   // With more than one thread, a case running longer than this is reported
   // to the observer once.
@@ -45,6 +52,9 @@ struct RunSettings {
   // A case whose command has ended while something it started still holds
   // the command's output open is reported once after this long.
   std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  // Removes a directory a case could not remove and says whether it is gone;
+  // a seam for tests.
+  std::function<bool(const std::filesystem::path&)> remove_again = platform::remove_tree_fully;
 };
 
 class RunObserver {
@@ -70,8 +80,10 @@ class RunObserver {
 // and returns when every started thread has been joined. Whatever a case
 // throws is caught on its thread and becomes its failure, except
 // platform::Interrupted, which makes it interrupted; no case stops another,
-// and none is ever stopped by the runner. Results come back for the cases
-// that started, in the order of the cases.
+// and none is ever stopped by the runner. A temporary directory that a case
+// could not remove (platform::CollectRemovalFailures) is tried again once
+// every case has ended, and what still stands is in the case's result.
+// Results come back for the cases that started, in the order of the cases.
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer);
 

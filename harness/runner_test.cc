@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "harness/case.h"
 #include "harness/case_journal.h"
 #include "platform/interrupt.h"
+#include "platform/removal_failures.h"
 
 namespace harness {
 namespace {
@@ -160,6 +164,20 @@ TEST(RunCases, RunsAtMostTheThreadCountAtOnce) {
   }
 }
 
+TEST(RunCases, ACountAboveTheCasesRunsThemAllAtOnce) {
+  // The largest count the options accept must not be taken as a size.
+  for (std::size_t threads : {std::size_t{100000}, SIZE_MAX}) {
+    Concurrency concurrency(5);
+    std::vector<Case> cases(5, {"case", [&concurrency] { concurrency.enter_and_leave(); }});
+    Recorder recorder;
+    std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
+    EXPECT_EQ(concurrency.max_active(), 5) << threads << " threads";
+    ASSERT_EQ(results.size(), cases.size());
+    EXPECT_TRUE(std::all_of(results.begin(), results.end(),
+                            [](auto& r) { return r.outcome == CaseOutcome::kPassed; }));
+  }
+}
+
 TEST(RunCases, FailuresAreCaughtWhateverIsThrownAndStopNoOtherCase) {
   for (std::size_t threads : {1u, 4u}) {
     Log log;
@@ -238,6 +256,42 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
   }
   EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{
                               {"started", "stuck"}, {"slow", "stuck"}, {"finished", "stuck"}}));
+}
+
+TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStays) {
+  // Each case notes on its own thread what its dropped homes left behind;
+  // the retry comes only after every case has ended.
+  std::atomic<int> running = 0;
+  std::vector<std::string> running_at_retry;
+  auto leaves = [&](std::vector<std::string> paths) {
+    return [&running, paths] {
+      ++running;
+      for (const std::string& path : paths)
+        platform::CollectRemovalFailures::note(path);
+      std::this_thread::sleep_for(20ms);
+      --running;
+    };
+  };
+  std::vector<Case> cases = {{"clean", leaves({})},
+                             {"stuck", leaves({"stuck-home", "freed-home"})},
+                             {"freed", leaves({"freed-again"})}};
+  RunSettings settings{.threads = 3};
+  settings.remove_again = [&](const std::filesystem::path& path) {
+    running_at_retry.push_back(path.string() + " " + std::to_string(running.load()));
+    return path.string().starts_with("freed");
+  };
+  Recorder recorder;
+  std::vector<CaseResult> results = run_cases(cases, settings, recorder);
+
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].leftover_homes, std::vector<std::string>{});
+  EXPECT_EQ(results[1].leftover_homes, std::vector<std::string>{"stuck-home"});
+  EXPECT_EQ(results[2].leftover_homes, std::vector<std::string>{});
+  std::sort(running_at_retry.begin(), running_at_retry.end());
+  EXPECT_EQ(running_at_retry,
+            (std::vector<std::string>{"freed-again 0", "freed-home 0", "stuck-home 0"}));
+  // Nothing noted outside a case goes anywhere.
+  platform::CollectRemovalFailures::note("nowhere");
 }
 
 TEST(RunCases, OneThreadNamesNoSlowCase) {

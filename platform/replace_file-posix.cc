@@ -1,15 +1,16 @@
-#include "platform/replace_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/replace_file.h"
 #include "platform/unique_fd-posix.h"
+#include "platform/write_buffer.h"
 
 namespace platform {
 
@@ -31,9 +32,75 @@ class TemporaryName {
   std::string name_;
 };
 
+void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Error::os(errno, path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Hands `produce` a stream whose bytes go to fd as they come.
+void stream_to(int fd, const std::filesystem::path& path,
+               const std::function<void(std::ostream&)>& produce) {
+  WriteBuffer buffer([&](std::string_view bytes) { write_all(fd, bytes, path); });
+  std::ostream out(&buffer);
+  // A failed write then leaves the stream as the write's own exception.
+  out.exceptions(std::ios::badbit | std::ios::failbit);
+  produce(out);
+  out.flush();
+}
+
+// The standard stream (1 or 2) that writes to the same file, or -1.
+int standard_stream_on(const struct stat& file) {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat standard;
+    if (::fstat(fd, &standard) == 0 && standard.st_dev == file.st_dev &&
+        standard.st_ino == file.st_ino) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+void write_in_place(const std::filesystem::path& path,
+                    const std::function<void(std::ostream&)>& produce) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd) throw Error::os(errno, path);
+  struct stat file;
+  if (::fstat(fd.get(), &file) != 0) throw Error::os(errno, path);
+  const bool regular = S_ISREG(file.st_mode);
+  if (regular) {
+    // A link to the file the report itself goes to (/dev/stdout redirected
+    // to a file): the bytes follow what was written there, through the same
+    // offset, rather than truncating or overwriting it.
+    if (const int standard = standard_stream_on(file); standard >= 0) {
+      fd.reset(::fcntl(standard, F_DUPFD_CLOEXEC, 0));
+      if (!fd) throw Error::os(errno, path);
+    } else if (::ftruncate(fd.get(), 0) != 0) {
+      throw Error::os(errno, path);
+    }
+  }
+  stream_to(fd.get(), path, produce);
+  // Only a file has a disk to flush to; a device or a pipe refuses fsync.
+  if (regular && ::fsync(fd.get()) != 0) throw Error::os(errno, path);
+  if (::close(fd.release()) != 0) throw Error::os(errno, path);
+}
+
 }  // namespace
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes) {
+void replace_file(const std::filesystem::path& path,
+                  const std::function<void(std::ostream&)>& produce) {
+  struct stat entry;
+  if (::lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
+    if (S_ISDIR(entry.st_mode)) throw Error::os(EISDIR, path);
+    write_in_place(path, produce);
+    return;
+  }
+
   // A name of this process's own beside the target, so that the rename
   // stays within one file system; a stale one from an earlier process with
   // the same id is passed over rather than reused.
@@ -47,14 +114,7 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes) {
   }
   TemporaryName temporary(name);
 
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error::os(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  stream_to(fd.get(), path, produce);
   if (::fsync(fd.get()) != 0) throw Error::os(errno, path);
   // A failing close can be the first report of a failed write.
   if (::close(fd.release()) != 0) throw Error::os(errno, path);

@@ -1,12 +1,14 @@
-#include "platform/replace_file.h"
-
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/replace_file.h"
+#include "platform/unique_handle-windows.h"
+#include "platform/write_buffer.h"
 
 namespace platform {
 namespace {
@@ -35,9 +37,48 @@ class TemporaryFile {
   std::wstring name_;
 };
 
+void write_all(HANDLE handle, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+      throw Error::os(static_cast<int>(::GetLastError()), path);
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// Hands `produce` a stream whose bytes go to the handle as they come.
+void stream_to(HANDLE handle, const std::filesystem::path& path,
+               const std::function<void(std::ostream&)>& produce) {
+  WriteBuffer buffer([&](std::string_view bytes) { write_all(handle, bytes, path); });
+  std::ostream out(&buffer);
+  // A failed write then leaves the stream as the write's own exception.
+  out.exceptions(std::ios::badbit | std::ios::failbit);
+  produce(out);
+  out.flush();
+}
+
+// An open handle to what `path` names when that is not a file on a disk (a
+// device such as NUL or CON, a named pipe), which is written in place; else
+// none, and the path is replaced.
+UniqueHandle open_if_not_a_file(const std::filesystem::path& path) {
+  UniqueHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle || ::GetFileType(handle.get()) == FILE_TYPE_DISK) return {};
+  return handle;
+}
+
 }  // namespace
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes) {
+void replace_file(const std::filesystem::path& path,
+                  const std::function<void(std::ostream&)>& produce) {
+  if (UniqueHandle device = open_if_not_a_file(path)) {
+    stream_to(device.get(), path, produce);
+    if (!::CloseHandle(device.release())) throw Error::os(static_cast<int>(::GetLastError()), path);
+    return;
+  }
+
   // A name of this process's own beside the target, so that the move stays
   // within one volume; a stale one from an earlier process with the same id
   // is passed over rather than reused.
@@ -58,14 +99,7 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes) {
   }
   TemporaryFile temporary(handle, name);
 
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!::WriteFile(temporary.handle(), bytes.data(), chunk, &written, nullptr)) {
-      throw Error::os(static_cast<int>(::GetLastError()), path);
-    }
-    bytes.remove_prefix(written);
-  }
+  stream_to(temporary.handle(), path, produce);
   if (!::FlushFileBuffers(temporary.handle()) || !temporary.close()) {
     throw Error::os(static_cast<int>(::GetLastError()), path);
   }

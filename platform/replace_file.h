@@ -1,16 +1,38 @@
-// Writing a file whole, so that a reader sees the old file or the new one
-// and never a part of either.
+// Writing a report file, so that a reader of a file sees the old report or
+// the new one and never a part of either, while a device or a pipe named in
+// its place is written to as it is, never replaced.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string_view>
 
 namespace platform {
 
-// Writes the bytes to a new temporary file beside `path`, flushes them to
-// the disk and renames the file over `path`. On failure the temporary file is
-// removed, `path` is left as it was, and a platform::Error naming `path`
-// is thrown.
+// Throws a platform::Error naming `path` when it is a directory (links
+// followed), which no report can be written to; anything else is left to
+// replace_file. Lets a caller refuse the path before any work is done.
+void check_report_path(const std::filesystem::path& path);
+
+// Writes what `produce` writes to its stream to `path`. A regular file, or a
+// path that does not exist yet, is written to a new temporary file beside it,
+// flushed to the disk and renamed over it. Anything else that exists (a
+// device such as /dev/null or NUL, a FIFO, a symbolic link such as
+// /dev/stdout) is opened and written in place, since renaming over it would
+// replace the device or the link with a plain file; a regular file reached
+// that way is truncated first, unless it is the one the process's own
+// standard output or error writes to, which is added to.
+//
+// The bytes go out in blocks as `produce` writes them, so that a report of
+// any size needs no copy of itself in memory. On failure, of the writes or of
+// `produce` itself, the exception is passed on, as a platform::Error naming
+// `path` for the file's own failures; the temporary file is removed and a
+// replaced `path` is left as it was.
+void replace_file(const std::filesystem::path& path,
+                  const std::function<void(std::ostream&)>& produce);
+
+// The same, for bytes already at hand.
 void replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

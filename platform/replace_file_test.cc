@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -47,6 +50,37 @@ TEST(ReplaceFile, FailureNamesThePathAndRemovesTheTemporaryFile) {
   EXPECT_TRUE(fs::is_empty(path));
 
   EXPECT_THROW(replace_file(dir.path() / "missing/report.xml", "bytes"), Error);
+}
+
+TEST(ReplaceFile, WritesWhatTheWriterWritesAndLeavesTheOldFileWhenItThrows) {
+  const TempDir dir = TempDir::create();
+  const fs::path path = dir.path() / "report.xml";
+  // Larger than a block, so that some of it has gone out when it throws.
+  const std::string big(300000, 'b');
+  replace_file(path, [&](std::ostream& out) { out << "<a>" << big << "</a>"; });
+  EXPECT_EQ(read_file(path), "<a>" + big + "</a>");
+  EXPECT_THROW(replace_file(path,
+                            [&](std::ostream& out) {
+                              out << big;
+                              throw std::runtime_error("no more");
+                            }),
+               std::runtime_error);
+  EXPECT_EQ(read_file(path), "<a>" + big + "</a>");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"report.xml"});
+}
+
+TEST(CheckReportPath, RefusesADirectoryOnly) {
+  const TempDir dir = TempDir::create();
+  try {
+    check_report_path(dir.path());
+    ADD_FAILURE() << "a directory was taken";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.path(), dir.path());
+    EXPECT_NE(std::string(error.what()).find("directory"), std::string::npos) << error.what();
+  }
+  write_file(dir.path() / "old.xml", "old");
+  EXPECT_NO_THROW(check_report_path(dir.path() / "old.xml"));
+  EXPECT_NO_THROW(check_report_path(dir.path() / "new.xml"));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/removal_failures.h"
 
 namespace platform {
 
@@ -38,18 +40,35 @@ TempDir TempDir::create_in(const std::filesystem::path& parent,
   throw Error::custom(ErrorKind::kAlreadyExists, "too many temporary files exist", parent);
 }
 
+bool remove_tree_fully(const std::filesystem::path& path) noexcept {
+  remove_tree(path);
+  // Asking for the status opens nothing, so it works where the removal ran
+  // out of descriptors. A path whose status cannot be had is not known gone.
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() ==
+         std::filesystem::file_type::not_found;
+}
+
+namespace {
+
+void remove_or_note(const std::filesystem::path& path) noexcept {
+  if (!path.empty() && !remove_tree_fully(path)) CollectRemovalFailures::note(path);
+}
+
+}  // namespace
+
 TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
   if (this != &other) {
-    if (!path_.empty()) remove_tree(path_);
+    remove_or_note(path_);
     path_ = std::exchange(other.path_, {});
   }
   return *this;
 }
 
 TempDir::~TempDir() {
-  if (!path_.empty()) remove_tree(path_);
+  remove_or_note(path_);
 }
 
 }  // namespace platform

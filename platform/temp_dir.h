@@ -21,6 +21,8 @@ class TempDir {
   TempDir& operator=(TempDir&& other) noexcept;
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+  // Removes the directory; when it still stands afterwards, its path goes to
+  // the thread's CollectRemovalFailures, if one is installed.
   ~TempDir();
 
   const std::filesystem::path& path() const { return path_; }
@@ -52,5 +54,10 @@ void fill_random(std::span<unsigned char> bytes);
 // Removes the tree at `path`, never following a link out of it, ignoring
 // errors.
 void remove_tree(const std::filesystem::path& path) noexcept;
+
+// What the platforms share.
+
+// Removes the tree as remove_tree does and says whether `path` is gone.
+bool remove_tree_fully(const std::filesystem::path& path) noexcept;
 
 }  // namespace platform

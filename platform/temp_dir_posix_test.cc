@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/error.h"
+#include "platform/removal_failures.h"
 #include "platform/scoped_env.h"
 #include "platform/temp_name.h"
 #include "platform/unique_fd-posix.h"
@@ -121,6 +123,33 @@ TEST(TempDir, RemovesChainsDeeperThanTheDescriptorLimitAndTheStack) {
     }
     EXPECT_FALSE(fs::exists(where)) << depth;
   }
+}
+
+// The lowest descriptor not in use: every one below it is taken.
+int lowest_free_descriptor() {
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+  return fd;
+}
+
+TEST(TempDir, ADirectoryThatCannotBeRemovedGoesToTheThreadsCollector) {
+  std::vector<fs::path> left;
+  fs::path where;
+  {
+    const CollectRemovalFailures collect(left);
+    // Out of descriptors, the removal cannot open the tree to empty it; made
+    // and filled, the tree needs none. Declared first, so that the drop
+    // below still runs under it.
+    const ScopedDescriptorLimit limit(static_cast<rlim_t>(lowest_free_descriptor()));
+    const TempDir dir = TempDir::create();
+    where = dir.path();
+    fs::create_directories(where / "sub" / "deeper");
+  }
+  EXPECT_EQ(left, std::vector<fs::path>{where});
+  EXPECT_TRUE(fs::exists(where / "sub" / "deeper"));
+  EXPECT_TRUE(remove_tree_fully(where));
+  EXPECT_FALSE(fs::exists(where));
 }
 
 // Runs `body` in a child process as an ordinary user when the tests run as

@@ -220,6 +220,23 @@ TEST_F(SpineTest, RejectedCommandLinesRunNothingAndExit101) {
   EXPECT_THAT(help.out, HasSubstr("--test-threads"));
 }
 
+TEST_F(SpineTest, TheLargestThreadCountRunsEveryCaseAtOnce) {
+  const SuiteRun run = run_suite({"--test-threads", "18446744073709551615"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("9 passed; 0 failed"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(SpineTest, AJunitPathThatIsADirectoryIsRefusedBeforeAnyCaseRuns) {
+  const SuiteRun run = run_suite({"--junit", scratch().string()});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("error: cannot write the JUnit report: "));
+  EXPECT_THAT(run.err, HasSubstr("directory"));
+  EXPECT_TRUE(logged_calls().empty()) << "a case ran";
+  EXPECT_TRUE(fs::is_directory(scratch()));
+}
+
 TEST_F(SpineTest, TheToolSeesOnlyItsOwnDescriptorsAndAPrivateHome) {
   // Each run records what it holds; all nine run at once.
   const fs::path probes = scratch() / "probes";

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kEqualityFailed = "assertion `left == right` failed";
 
-std::string byte_list(std::string_view bytes) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += std::to_string(static_cast<unsigned char>(bytes[i]));
-  }
-  out += ']';
-  return out;
-}
-
 // A readable window of `bytes` around `offset`.
 std::string excerpt(std::string_view bytes, std::size_t offset) {
   constexpr std::size_t kBefore = 16;
@@ -53,7 +43,7 @@ std::string first_difference(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-void fail(std::string message) {
+void fail(harness::Message message) {
   throw harness::CaseFailure(std::move(message));
 }
 
@@ -75,10 +65,15 @@ void check_equal(std::int64_t left, std::int64_t right, std::string_view message
        "\n  left: " + std::to_string(left) + "\n right: " + std::to_string(right));
 }
 
-void check_bytes_equal(std::string_view left, std::string_view right) {
+void check_bytes_equal(std::string_view left, std::string right) {
   if (left == right) return;
-  fail(std::string(kEqualityFailed) + "\n  left: " + byte_list(left) +
-       "\n right: " + byte_list(right) + "\n" + first_difference(left, right));
+  std::string difference = "\n" + first_difference(left, right);
+  harness::Message message(std::string(kEqualityFailed) + "\n  left: ");
+  message.append_byte_list(std::string(left));
+  message.append("\n right: ");
+  message.append_byte_list(std::move(right));
+  message.append(std::move(difference));
+  fail(std::move(message));
 }
 
 void check_exit_code(const ToolRun& run, std::string_view key, std::string_view message) {
@@ -91,7 +86,15 @@ std::string stderr_text(const ToolRun& run) {
 
 void check_contains(std::string_view text, std::string_view marker, std::string_view failure_text) {
   if (text.find(marker) != std::string_view::npos) return;
-  fail(std::string(failure_text) + std::string(text));
+  check_contains_taking(std::string(text), marker, failure_text);
+}
+
+void check_contains_taking(std::string&& text, std::string_view marker,
+                           std::string_view failure_text) {
+  if (text.find(marker) != std::string_view::npos) return;
+  harness::Message message{std::string(failure_text)};
+  message.append(std::move(text));
+  fail(std::move(message));
 }
 
 void check_exists(const std::filesystem::path& home, std::string_view relative) {

@@ -2,16 +2,19 @@
 // its message, which ends the case there.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "harness/message.h"
 #include "support/tool_command.h"
 
 namespace support {
 
-[[noreturn]] void fail(std::string message);
+[[noreturn]] void fail(harness::Message message);
 
 // The failure for an error with no message of its own: a fixed text, ": "
 // and the error's diagnostic form.
@@ -26,8 +29,11 @@ ToolRun run_checked(const ToolCommand& command, std::string_view launch_message)
 void check_equal(std::int64_t left, std::int64_t right, std::string_view message);
 
 // The same report for byte sequences, shown as lists of decimal byte values,
-// and a fourth line locating the first difference in readable text.
-void check_bytes_equal(std::string_view left, std::string_view right);
+// and a fourth line locating the first difference in readable text. The
+// expected bytes, often a whole golden file, are taken over by the message
+// rather than copied, and the lists are rendered only as the message is
+// written.
+void check_bytes_equal(std::string_view left, std::string right);
 
 // The observed exit code against the key's golden one, read only now.
 void check_exit_code(const ToolRun& run, std::string_view key, std::string_view message);
@@ -39,6 +45,16 @@ std::string stderr_text(const ToolRun& run);
 // `text` must hold `marker`; else the failure is `failure_text`, which ends
 // in ", got: " with the whole text after it.
 void check_contains(std::string_view text, std::string_view marker, std::string_view failure_text);
+// The same for a text of the caller's that it no longer needs, such as
+// stderr_text(run): the message takes it over instead of copying it. Only a
+// std::string rvalue comes here; anything else is viewed as above.
+void check_contains_taking(std::string&& text, std::string_view marker,
+                           std::string_view failure_text);
+template <typename Text>
+requires std::same_as<Text, std::string>
+void check_contains(Text&& text, std::string_view marker, std::string_view failure_text) {
+  check_contains_taking(std::move(text), marker, failure_text);
+}
 
 // `relative`, joined to the home's path, must name an entry of any kind,
 // links followed.

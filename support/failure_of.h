@@ -12,7 +12,7 @@ std::string failure_of(Check check) {
   try {
     check();
   } catch (const harness::CaseFailure& failure) {
-    return failure.message();
+    return failure.message().str();
   }
   return "";
 }

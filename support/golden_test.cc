@@ -85,7 +85,7 @@ class GoldenFiles : public ::testing::Test {
     try {
       expected_exit_code(key);
     } catch (const harness::CaseFailure& failure) {
-      return failure.message();
+      return failure.message().str();
     }
     return "";
   }
