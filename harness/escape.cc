@@ -130,6 +130,13 @@ bool backslash_doubled(std::string_view bytes, std::size_t after, Form form) {
   return unit_at(bytes, after, form).escape;
 }
 
+// A printable ASCII character that no free-text form escapes, and that is
+// not a backslash, whose doubling depends on what follows it.
+bool plain_in_every_form(char c) {
+  return c >= 0x20 && c < 0x7F && c != '\\' && c != '&' && c != '<' && c != '>' && c != '"' &&
+         c != '\'';
+}
+
 // Writes runs of text that need nothing in one piece.
 template <class Put>
 void write_free_text(Put&& put, std::string_view bytes, Form form) {
@@ -138,6 +145,12 @@ void write_free_text(Put&& put, std::string_view bytes, Form form) {
     if (end > literal_start) put(bytes.substr(literal_start, end - literal_start));
   };
   for (std::size_t at = 0; at < bytes.size();) {
+    // Most text is printable ASCII that every form keeps as it is; it skips
+    // the work of a unit, which a message of many MiB would feel.
+    if (plain_in_every_form(bytes[at])) {
+      ++at;
+      continue;
+    }
     const Unit unit = unit_at(bytes, at, form);
     if (unit.literal) {
       if (bytes[at] == '\\' && backslash_doubled(bytes, at + 1, form)) {
