@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "harness/case.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/utf8.h"
@@ -42,14 +41,6 @@ std::string first_difference(std::string_view left, std::string_view right) {
 }
 
 }  // namespace
-
-void fail(harness::Message message) {
-  throw harness::CaseFailure(std::move(message));
-}
-
-void fail_with_error(std::string_view diagnostic) {
-  fail("operation returned an error: " + std::string(diagnostic));
-}
 
 ToolRun run_checked(const ToolCommand& command, std::string_view launch_message) {
   try {

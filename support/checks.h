@@ -9,16 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "harness/message.h"
+#include "support/fail.h"
 #include "support/tool_command.h"
 
 namespace support {
-
-[[noreturn]] void fail(harness::Message message);
-
-// The failure for an error with no message of its own: a fixed text, ": "
-// and the error's diagnostic form.
-[[noreturn]] void fail_with_error(std::string_view diagnostic);
 
 // Runs the command; a launch error fails the case with the launch message,
 // ": " and the error's diagnostic form.

@@ -12,24 +12,6 @@ namespace support {
 // tests/golden/kiv under the project root.
 std::filesystem::path golden_dir();
 
-enum class IntErrorKind { kEmpty, kInvalidDigit, kPosOverflow, kNegOverflow };
-
-class ParseIntError : public std::exception {
- public:
-  explicit ParseIntError(IntErrorKind kind) : kind_(kind) {}
-  IntErrorKind kind() const { return kind_; }
-  // ParseIntError { kind: InvalidDigit }
-  std::string diagnostic() const;
-  const char* what() const noexcept override;
-
- private:
-  IntErrorKind kind_;
-};
-
-// A signed 32-bit decimal: at most one sign, then ASCII digits only. The
-// caller trims white space first. Throws ParseIntError.
-std::int32_t parse_i32(std::string_view text);
-
 // The key's exit-code file read as UTF-8, trimmed of White_Space and parsed.
 // Fails the case with "Failed to read ..." or with a generic failure.
 std::int32_t expected_exit_code(std::string_view key);

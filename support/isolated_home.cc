@@ -4,7 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
-#include "support/checks.h"
+#include "support/fail.h"
 #include "support/tool_path.h"
 
 namespace support {
