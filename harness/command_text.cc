@@ -24,9 +24,9 @@ std::string word(std::string_view text) {
 
 }  // namespace
 
-std::string command_text(const platform::ProcessSpec& spec) {
-  std::string text = word(spec.program);
-  for (const std::string& arg : spec.args)
+std::string command_text(const platform::Command& command) {
+  std::string text = word(command.program);
+  for (const std::string& arg : command.args)
     text += " " + word(arg);
   return text;
 }

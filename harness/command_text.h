@@ -12,6 +12,6 @@ namespace harness {
 // single quotes, a quote in it as '\''; nothing else is changed, so a
 // Windows path reads as it is. The text is not escaped for a terminal: the
 // report escapes it as it escapes all text.
-std::string command_text(const platform::ProcessSpec& spec);
+std::string command_text(const platform::Command& command);
 
 }  // namespace harness

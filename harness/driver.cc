@@ -68,8 +68,8 @@ std::unique_ptr<Reporter> make_reporter(const Options& options, const Context& c
 // libtest's listing: NAME: test lines, then, unless terse, a blank line and
 // the count.
 void write_list(std::span<const Case> selected, bool terse, std::ostream& out) {
-  for (const Case& runnable : selected)
-    out << runnable.name << ": test\n";
+  for (const Case& test_case : selected)
+    out << test_case.name << ": test\n";
   if (terse) return;
   out << '\n'
       << selected.size() << (selected.size() == 1 ? " test" : " tests") << ", 0 benchmarks\n";
@@ -165,9 +165,9 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
 
   // No case is ignored, so --ignored selects none.
   std::vector<Case> selected;
-  for (const Case& runnable : cases) {
-    if (!options.ignored_only && options.filter.selects(runnable.name)) {
-      selected.push_back(runnable);
+  for (const Case& test_case : cases) {
+    if (!options.ignored_only && options.filter.selects(test_case.name)) {
+      selected.push_back(test_case);
     }
   }
 
@@ -202,7 +202,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     WatchedReport watched(*reporter, context);
     watched.check();
     auto stop_starting = [&] {
-      if (context.interrupted && context.interrupted()) return true;
+      if (context.stop_starting && context.stop_starting()) return true;
       stopped_by_failure = options.fail_fast && watched.any_failed();
       return stopped_by_failure;
     };

@@ -45,7 +45,7 @@ struct Context {
   std::function<void(const std::string& path)> check_report_path = {};
   // Whether the run is being cut short (an interruption came): no further
   // case starts. Never when empty.
-  std::function<bool()> interrupted = {};
+  std::function<bool()> stop_starting = {};
   // Called once when the report can no longer be written, to cut the run
   // short as an interruption would; the run then ends with kFailureStatus.
   std::function<void()> output_lost = {};

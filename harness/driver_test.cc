@@ -235,7 +235,7 @@ TEST(RunMain, AnInterruptedRunAccountsForEverySelectedCase) {
             write(bytes);
             written.emplace_back(path, bytes.str());
           },
-      .interrupted = [&stop] { return stop; }};
+      .stop_starting = [&stop] { return stop; }};
   std::vector<std::string_view> args = {"--test-threads=1", "--format=json", "--junit=r.xml"};
   EXPECT_EQ(run_main(cases, args, context), kFailureStatus);
   const std::string json = run.out.str();
@@ -416,7 +416,7 @@ TEST(RunMain, AReportThatStopsBeingWrittenCutsTheRunShortOnce) {
                     .err = err,
                     .hostname = "",
                     .replace_file = nullptr,
-                    .interrupted = [&] { return lost > 0; },
+                    .stop_starting = [&] { return lost > 0; },
                     .output_lost = [&] { ++lost; }};
     std::vector<Case> cases = {run.passing("a"), run.passing("b"), run.passing("c")};
     std::vector<std::string_view> args = {row.threads};

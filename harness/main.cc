@@ -74,7 +74,7 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
             [](const std::string& path) {
               platform::check_report_path(platform::path_from_utf8(path));
             },
-        .interrupted = [&] { return watch->interrupted(); },
+        .stop_starting = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
         .run_properties = std::move(properties),
     };

@@ -91,10 +91,10 @@ class HeldOutputListener final : public platform::RunListener {
  public:
   explicit HeldOutputListener(Completions& completions) : completions_(completions) {}
 
-  void output_held_open(const platform::ProcessSpec& spec,
+  void output_held_open(const platform::Command& command,
                         std::chrono::nanoseconds waited) override {
     try {
-      std::string command = command_text(spec);
+      std::string text = command_text(command);
       {
         std::lock_guard lock(completions_.mutex);
         const auto me = std::this_thread::get_id();
@@ -104,7 +104,7 @@ class HeldOutputListener final : public platform::RunListener {
                                    });
         // A run on a thread the case started itself has no case to name.
         if (worker == completions_.workers.end()) return;
-        completions_.held.push_back({worker->second, std::move(command), waited});
+        completions_.held.push_back({worker->second, std::move(text), waited});
       }
       completions_.changed.notify_one();
     } catch (const std::bad_alloc&) {
@@ -140,7 +140,7 @@ class WorkerJournal final : public CaseJournal {
   std::size_t index_;
 };
 
-void run_worker(const Case& runnable, Outcome& outcome, Completions& completions,
+void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
                 std::size_t index) noexcept {
   WorkerJournal journal(completions, index);
   const JournalScope journal_scope(journal);
@@ -148,7 +148,7 @@ void run_worker(const Case& runnable, Outcome& outcome, Completions& completions
   {
     const platform::CollectRemovalFailures collect(outcome.leftovers);
     try {
-      runnable.run();
+      test_case.run();
     } catch (...) {
       outcome.error = std::current_exception();
     }

@@ -136,7 +136,7 @@ class ConsoleCtrlC : public ::testing::Test {
     int wrong = 0;
     for (int round = 0; round < rounds; ++round) {
       InterruptWatch watch(kShortGrace);
-      std::vector<std::future<ProcessResult>> runs;
+      std::vector<std::future<CommandResult>> runs;
       for (int i = 0; i < kAtOnce; ++i) {
         runs.push_back(std::async(std::launch::async, [&, i] {
           return run_process({test::child_probe_path(), {"on-ctrl-c", status, names[i]}, {}});
@@ -147,7 +147,7 @@ class ConsoleCtrlC : public ::testing::Test {
       EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
       for (auto& run : runs) {
         try {
-          const ProcessResult result = run.get();
+          const CommandResult result = run.get();
           ++wrong;
           ADD_FAILURE() << "round " << round << ": a result, status " << result.exit_code;
         } catch (const Interrupted&) {

@@ -76,7 +76,7 @@ class ReadersLeft {
 // Once the child has ended, its output stays open only while something it
 // started holds it; the run keeps waiting, but after a while says so, since
 // nothing else would tell a person why the run does not end.
-void wait_for_readers(const ProcessSpec& spec, ReadersLeft& readers,
+void wait_for_readers(const Command& command, ReadersLeft& readers,
                       detail::RegisteredChild& child) {
   detail::RunRegistry& registry = detail::run_registry();
   std::chrono::nanoseconds delay;
@@ -87,29 +87,29 @@ void wait_for_readers(const ProcessSpec& spec, ReadersLeft& readers,
   if (readers.wait_until(std::chrono::steady_clock::now() + delay)) return;
   if (!child.cut_short()) {
     std::lock_guard lock(registry.mutex);
-    if (registry.listener) registry.listener->output_held_open(spec, delay);
+    if (registry.listener) registry.listener->output_held_open(command, delay);
   }
 }
 
 }  // namespace
 
-ProcessResult run_process(const ProcessSpec& spec) {
-  auto environment = merge_environment(environment_entries(), spec.env_overrides);
+CommandResult run_process(const Command& command) {
+  auto environment = merge_environment(environment_entries(), command.env_overrides);
   const auto suite_path = get_env("PATH");
   const std::string program = find_program(
-      spec.program, program_search_list(
-                        find_env_entry(environment, "PATH"),
-                        suite_path ? std::optional<std::string_view>(*suite_path) : std::nullopt));
+      command.program, program_search_list(find_env_entry(environment, "PATH"),
+                                           suite_path ? std::optional<std::string_view>(*suite_path)
+                                                      : std::nullopt));
 
   std::vector<std::string> argv;
-  argv.reserve(spec.args.size() + 1);
-  argv.push_back(spec.program);
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  argv.reserve(command.args.size() + 1);
+  argv.push_back(command.program);
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
 
   detail::RegisteredChild registered(program, argv, environment);
   detail::StartedChild& child = registered.child();
 
-  ProcessResult result;
+  CommandResult result;
   {
     ReadersLeft readers(2);
     std::jthread stdout_reader;
@@ -132,7 +132,7 @@ ProcessResult run_process(const ProcessSpec& spec) {
                           std::string("cannot start an output reader: ") + error.what());
     }
     result.exit_code = registered.wait();
-    wait_for_readers(spec, readers, registered);
+    wait_for_readers(command, readers, registered);
   }
   // A run that ends while an interruption is on its way is interrupted too,
   // not judged on what its child did on the way out.

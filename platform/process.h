@@ -11,7 +11,7 @@
 
 namespace platform {
 
-struct ProcessSpec {
+struct Command {
   // A path (holding a separator) or a bare name looked up as
   // program_lookup.h describes, as UTF-8 (see path_text.h).
   std::string program;
@@ -21,7 +21,7 @@ struct ProcessSpec {
   EnvOverrides env_overrides;
 };
 
-struct ProcessResult {
+struct CommandResult {
   // The status of a normal exit; -1 when the child ended otherwise.
   std::int32_t exit_code = -1;
   ByteBuffer stdout_bytes;
@@ -34,7 +34,7 @@ struct ProcessResult {
 // when the child cannot be started or waited for, and Interrupted when an
 // InterruptWatch cut the run short (interrupt.h). Safe to call from many
 // threads at once.
-ProcessResult run_process(const ProcessSpec& spec);
+CommandResult run_process(const Command& command);
 
 // Hears of runs whose child has ended while something it started still holds
 // its standard output or error open, so that the run goes on waiting for it.
@@ -42,7 +42,7 @@ class RunListener {
  public:
   // On the thread that called run_process, once per run, after the child has
   // been gone for `waited`; the run keeps waiting.
-  virtual void output_held_open(const ProcessSpec& spec, std::chrono::nanoseconds waited) = 0;
+  virtual void output_held_open(const Command& command, std::chrono::nanoseconds waited) = 0;
 
  protected:
   ~RunListener() = default;

@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-ProcessResult sh(std::string script, std::vector<std::pair<std::string, std::string>> env = {}) {
+CommandResult sh(std::string script, std::vector<std::pair<std::string, std::string>> env = {}) {
   return run_process({"sh", {"-c", std::move(script)}, std::move(env)});
 }
 
@@ -112,8 +112,8 @@ TEST(RunProcess, ASignalTheChildSendsItsOwnGroupStaysInIt) {
 
 class Listener final : public RunListener {
  public:
-  void output_held_open(const ProcessSpec& spec, std::chrono::nanoseconds waited) override {
-    calls.push_back({spec.args.back(), waited, std::this_thread::get_id()});
+  void output_held_open(const Command& command, std::chrono::nanoseconds waited) override {
+    calls.push_back({command.args.back(), waited, std::this_thread::get_id()});
   }
   struct Call {
     std::string script;

@@ -26,7 +26,7 @@
 namespace platform {
 namespace {
 
-ProcessResult probe(std::vector<std::string> args, EnvOverrides env = {}) {
+CommandResult probe(std::vector<std::string> args, EnvOverrides env = {}) {
   return run_process({test::child_probe_path(), std::move(args), std::move(env)});
 }
 
@@ -184,8 +184,8 @@ TEST(RunProcess, AQuickChildsOutputEndsWhenItExitsNotWhenASlowOneStartedWithItDo
       go.notify_all();
       go.wait(guard, [&] { return ready == 2; });
     };
-    ProcessResult quick;
-    ProcessResult slow;
+    CommandResult quick;
+    CommandResult slow;
     {
       std::jthread slow_thread([&] {
         start_together();

@@ -13,9 +13,9 @@ support::ToolCommand direct_command(const support::IsolatedHome& home,
   return command;
 }
 
-support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec) {
-  support::ToolRun run = support::run_checked(direct_command(home, spec.args), spec.launch_message);
-  support::check_exit_code(run, spec.key, spec.exit_code_message);
+support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& row) {
+  support::ToolRun run = support::run_checked(direct_command(home, row.args), row.launch_message);
+  support::check_exit_code(run, row.key, row.exit_code_message);
   return run;
 }
 

@@ -23,6 +23,6 @@ support::ToolCommand direct_command(const support::IsolatedHome& home,
 
 // Runs the case's command in `home` and checks its exit code; returns the
 // run for the case's further checks.
-support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& spec);
+support::ToolRun run_direct_case(const support::IsolatedHome& home, const DirectCase& row);
 
 }  // namespace suite

@@ -7,9 +7,9 @@
 namespace suite {
 namespace {
 
-void exit_status_case(const DirectCase& spec) {
+void exit_status_case(const DirectCase& row) {
   const support::IsolatedHome home = support::isolated_home();
-  run_direct_case(home, spec);
+  run_direct_case(home, row);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace support {
 
-std::vector<std::pair<std::string, std::string>> environment_block(
+std::vector<std::pair<std::string, std::string>> tool_environment(
     const std::filesystem::path& home, const std::filesystem::path& tool) {
   const std::string tool_text = tool_path_text(tool);
   return {
@@ -23,7 +23,7 @@ std::vector<std::pair<std::string, std::string>> environment_block(
 
 ToolCommand tool_command(const std::filesystem::path& home) {
   const auto tool = effective_tool_path();
-  return ToolCommand{platform::path_to_utf8(tool), {}, environment_block(home, tool)};
+  return ToolCommand{platform::path_to_utf8(tool), {}, tool_environment(home, tool)};
 }
 
 ToolCommand piped_tool_command(const std::filesystem::path& home,
@@ -33,7 +33,7 @@ ToolCommand piped_tool_command(const std::filesystem::path& home,
   if (const auto at = script.find("{}"); at != std::string::npos) {
     script.replace(at, 2, shell_word(tool_path_text(tool)));
   }
-  return ToolCommand{"bash", {"-c", std::move(script)}, environment_block(home, tool)};
+  return ToolCommand{"bash", {"-c", std::move(script)}, tool_environment(home, tool)};
 }
 
 namespace {

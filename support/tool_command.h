@@ -14,15 +14,15 @@ namespace support {
 
 // Program, arguments and environment overrides of one run of the tool; the
 // process layer takes it as it is.
-using ToolCommand = platform::ProcessSpec;
+using ToolCommand = platform::Command;
 
 // Exit code (-1 when the tool did not exit normally), standard output and
 // standard error exactly as the tool wrote them.
-using ToolRun = platform::ProcessResult;
+using ToolRun = platform::CommandResult;
 
 // HOME, USERPROFILE, QEL_HOME (the home's .qel), KIV and LIVE for a run of
 // the tool at `tool` in `home`, in that order.
-std::vector<std::pair<std::string, std::string>> environment_block(
+std::vector<std::pair<std::string, std::string>> tool_environment(
     const std::filesystem::path& home, const std::filesystem::path& tool);
 
 // The effective tool path (KIV_BINARY is read now) with the environment

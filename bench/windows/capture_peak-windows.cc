@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   }
   const PROCESS_MEMORY_COUNTERS before = counters();
   const auto started = ::GetTickCount64();
-  const platform::ProcessResult result =
+  const platform::CommandResult result =
       platform::run_process({self, {"--write", std::to_string(mib)}, {}});
   const auto elapsed = ::GetTickCount64() - started;
   const PROCESS_MEMORY_COUNTERS after = counters();

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   }
   for (int scenario = 0; scenario < 2; ++scenario) {
     for (int formats = 0; formats < 4; ++formats) {
-      const platform::ProcessResult result = platform::run_process(
+      const platform::CommandResult result = platform::run_process(
           {self,
            {"--run", std::to_string(scenario), std::to_string(formats), std::to_string(mib)},
            {}});
