@@ -6,6 +6,7 @@
 
 #include "platform/environment.h"
 #include "platform/error.h"
+#include "platform/last_error-windows.h"
 #include "platform/wide-windows.h"
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace {
 class EnvironmentStrings {
  public:
   EnvironmentStrings() : block_(::GetEnvironmentStringsW()) {
-    if (block_ == nullptr) throw Error::os(static_cast<int>(::GetLastError()));
+    if (block_ == nullptr) throw last_error();
   }
   ~EnvironmentStrings() { ::FreeEnvironmentStringsW(block_); }
   EnvironmentStrings(const EnvironmentStrings&) = delete;

@@ -6,11 +6,6 @@
 
 namespace platform {
 
-std::string_view env_entry_name(std::string_view entry) {
-  const auto equals = entry.find('=', 1);
-  return entry.substr(0, equals);
-}
-
 std::vector<std::string> merge_environment(std::vector<std::string> inherited,
                                            const EnvOverrides& overrides,
                                            bool (*same_name)(std::string_view, std::string_view)) {

@@ -27,8 +27,18 @@ bool same_env_name(std::string_view a, std::string_view b);
 
 // The name of a NAME=VALUE entry: everything before the first "=" that is not
 // its first character, since Windows keeps per-drive entries such as
-// "=C:=C:\dir" whose names begin with "=".
-std::string_view env_entry_name(std::string_view entry);
+// "=C:=C:\dir" whose names begin with "=". The same rule for UTF-8 entries and
+// for the wide ones of a Win32 environment block.
+template <typename Char>
+std::basic_string_view<Char> env_entry_name_of(std::basic_string_view<Char> entry) {
+  return entry.substr(0, entry.find(Char{'='}, 1));
+}
+inline std::string_view env_entry_name(std::string_view entry) {
+  return env_entry_name_of(entry);
+}
+inline std::wstring_view env_entry_name(std::wstring_view entry) {
+  return env_entry_name_of(entry);
+}
 
 // The inherited entries with each override replacing every variable of the
 // same name; the overrides follow the remaining entries, in their order.

@@ -5,20 +5,15 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/wide-windows.h"
 
 namespace platform {
 namespace {
 
-// The name of a NAME=VALUE entry; see env_entry_name, whose rule this repeats
-// for wide text.
-std::wstring_view name_of(std::wstring_view entry) {
-  return entry.substr(0, entry.find(L'=', 1));
-}
-
 bool name_before(const std::wstring& a, const std::wstring& b) {
-  const std::wstring_view name_a = name_of(a);
-  const std::wstring_view name_b = name_of(b);
+  const std::wstring_view name_a = env_entry_name(a);
+  const std::wstring_view name_b = env_entry_name(b);
   return ::CompareStringOrdinal(name_a.data(), static_cast<int>(name_a.size()), name_b.data(),
                                 static_cast<int>(name_b.size()), TRUE) == CSTR_LESS_THAN;
 }

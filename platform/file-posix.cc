@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/unique_fd-posix.h"
+#include "platform/write_all-posix.h"
 
 namespace platform {
 
@@ -40,14 +41,7 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd) throw Error::os(errno, path);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error::os(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  write_all(fd.get(), bytes, path);
   // A failing close can be the first report of a failed write.
   if (::close(fd.release()) != 0) throw Error::os(errno, path);
 }

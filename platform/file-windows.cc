@@ -6,17 +6,11 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/last_error-windows.h"
 #include "platform/unique_handle-windows.h"
+#include "platform/write_all-windows.h"
 
 namespace platform {
-namespace {
-
-Error last_error(const std::filesystem::path& path = {}) {
-  return Error::os(static_cast<int>(::GetLastError()), path);
-}
-
-}  // namespace
-
 std::string read_file(const std::filesystem::path& path) {
   const UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -43,12 +37,7 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw last_error(path);
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD n = 0;
-    if (!::WriteFile(file.get(), bytes.data(), chunk, &n, nullptr)) throw last_error(path);
-    bytes.remove_prefix(n);
-  }
+  write_all(file.get(), bytes, path);
   // A failing close can be the first report of a failed write.
   if (!::CloseHandle(file.release())) throw last_error(path);
 }

@@ -13,6 +13,7 @@
 #include "platform/environment_block-windows.h"
 #include "platform/error.h"
 #include "platform/interrupt.h"
+#include "platform/last_error-windows.h"
 #include "platform/path_text.h"
 #include "platform/unique_handle-windows.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 // The status a child killed by an interrupted run ends with.
 constexpr UINT kKilledStatus = 1;
-
-Error last_error() {
-  return Error::os(static_cast<int>(::GetLastError()));
-}
 
 HANDLE as_handle(std::intptr_t value) {
   return reinterpret_cast<HANDLE>(value);
@@ -273,10 +270,13 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   std::wstring command_line = build_command_line(argv);
   const std::wstring block = environment_block(environment);
 
-  // A child inherits only the handles in its list, but any other code that
-  // starts a process with inheritance on would take every inheritable handle.
-  // The child's ends are therefore inheritable only inside this lock, and
-  // closed again before it is released.
+  // What keeps these ends out of every other child of the suite is the
+  // handle list: a child inherits only the handles named in its own. The
+  // lock does less. It serialises this process's own starts, so that at most
+  // one start's ends are inheritable at a time, and they are made so only
+  // here and closed before it is released. A process started elsewhere in
+  // this process with inheritance on and no list could still take them in
+  // that window; a private lock cannot keep such code out.
   static std::mutex start_lock;
   const std::lock_guard<std::mutex> guard(start_lock);
 

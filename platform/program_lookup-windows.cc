@@ -1,10 +1,12 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/executable.h"
 #include "platform/program_lookup.h"
 #include "platform/wide-windows.h"
 
@@ -16,10 +18,13 @@ bool is_separator(char c) {
 }
 
 bool ends_in_exe(std::string_view program) {
-  if (program.size() < 4) return false;
-  const std::string_view end = program.substr(program.size() - 4);
+  // The suffix is lower case; the file system ignores case in ASCII.
+  const std::string_view suffix = executable_suffix();
+  if (program.size() < suffix.size()) return false;
+  const std::string_view end = program.substr(program.size() - suffix.size());
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return end[0] == '.' && lower(end[1]) == 'e' && lower(end[2]) == 'x' && lower(end[3]) == 'e';
+  return std::equal(end.begin(), end.end(), suffix.begin(),
+                    [&](char a, char b) { return lower(a) == b; });
 }
 
 // A directory the system reports through a call that fills a buffer and
@@ -90,12 +95,12 @@ std::string find_program(std::string_view program, std::span<const std::string> 
   }
   if (program.find_first_of("\\/") != std::string_view::npos) {
     if (ends_in_exe(program)) return std::string(program);
-    std::string with_exe = std::string(program) + ".exe";
+    std::string with_exe = std::string(program) + std::string(executable_suffix());
     if (is_runnable(with_exe)) return with_exe;
     return std::string(program);
   }
   std::string name(program);
-  if (name.find('.') == std::string::npos) name += ".exe";
+  if (name.find('.') == std::string::npos) name += executable_suffix();
   for (const auto& dir : search_list) {
     std::string candidate = dir;
     if (!is_separator(candidate.back())) candidate += '\\';

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/replace_file.h"
 #include "platform/unique_fd-posix.h"
+#include "platform/write_all-posix.h"
 #include "platform/write_buffer.h"
 
 namespace platform {
@@ -31,17 +32,6 @@ class TemporaryName {
  private:
   std::string name_;
 };
-
-void write_all(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error::os(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // Hands `produce` a stream whose bytes go to fd as they come.
 void stream_to(int fd, const std::filesystem::path& path,

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/last_error-windows.h"
 #include "platform/replace_file.h"
 #include "platform/unique_handle-windows.h"
+#include "platform/write_all-windows.h"
 #include "platform/write_buffer.h"
 
 namespace platform {
@@ -37,17 +39,6 @@ class TemporaryFile {
   std::wstring name_;
 };
 
-void write_all(HANDLE handle, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
-      throw Error::os(static_cast<int>(::GetLastError()), path);
-    }
-    bytes.remove_prefix(written);
-  }
-}
-
 // Hands `produce` a stream whose bytes go to the handle as they come.
 void stream_to(HANDLE handle, const std::filesystem::path& path,
                const std::function<void(std::ostream&)>& produce) {
@@ -75,7 +66,7 @@ void replace_file(const std::filesystem::path& path,
                   const std::function<void(std::ostream&)>& produce) {
   if (UniqueHandle device = open_if_not_a_file(path)) {
     stream_to(device.get(), path, produce);
-    if (!::CloseHandle(device.release())) throw Error::os(static_cast<int>(::GetLastError()), path);
+    if (!::CloseHandle(device.release())) throw last_error(path);
     return;
   }
 
@@ -101,11 +92,11 @@ void replace_file(const std::filesystem::path& path,
 
   stream_to(temporary.handle(), path, produce);
   if (!::FlushFileBuffers(temporary.handle()) || !temporary.close()) {
-    throw Error::os(static_cast<int>(::GetLastError()), path);
+    throw last_error(path);
   }
   if (!::MoveFileExW(temporary.name().c_str(), path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw Error::os(static_cast<int>(::GetLastError()), path);
+    throw last_error(path);
   }
   temporary.release();
 }

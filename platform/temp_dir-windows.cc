@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/last_error-windows.h"
 #include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
 
@@ -116,7 +117,7 @@ std::filesystem::path system_temp_directory() {
     const auto size = static_cast<DWORD>(buffer.size());
     const DWORD length = temp_path2 != nullptr ? temp_path2(size, buffer.data())
                                                : ::GetTempPathW(size, buffer.data());
-    if (length == 0) throw Error::os(static_cast<int>(::GetLastError()));
+    if (length == 0) throw last_error();
     if (length < size) {
       buffer.resize(length);
       break;
