@@ -1,3 +1,18 @@
+// Which escaper serves what, across the layers:
+// - platform::utf8::escape_for_display (platform/utf8.h): a text inside a
+//   failure message the tool's own conventions shape, in double quotes: the
+//   Debug form of an error's message, the excerpts of a byte difference.
+// - quoted_for_display (here): a value the harness itself complains of, in
+//   single quotes on one line: a bad option's value, a home left behind.
+// - json_string, write_json_chars and write_json_* (here): the JSON event
+//   stream, whose strings must be Unicode.
+// - report_text and write_report_* (here): the text report's free text.
+// - xml_text, append_xml_text and write_xml_* (here): the JUnit report.
+// - support's json_string_content (support/isolated_home.cc): the tool path
+//   inside the settings file of an isolated home, which the tool reads back
+//   as JSON and which must hold it exactly, invalid UTF-8 included; it
+//   escapes only what JSON requires.
+//
 // Escaping of arbitrary bytes for the places the harness writes them: a
 // one-line message on a terminal, free text in the text report, a JSON
 // string and XML text. Each form keeps valid UTF-8 text readable and never
