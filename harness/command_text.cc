@@ -4,9 +4,7 @@
 
 namespace harness {
 
-namespace {
-
-std::string word(std::string_view text) {
+std::string shell_word(std::string_view text) {
   const bool plain = !text.empty() && text.find_first_not_of(
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                           "0123456789_-./=:,+@%") == std::string_view::npos;
@@ -22,12 +20,10 @@ std::string word(std::string_view text) {
   return quoted + "'";
 }
 
-}  // namespace
-
 std::string command_text(const platform::Command& command) {
-  std::string text = word(command.program);
+  std::string text = shell_word(command.program);
   for (const std::string& arg : command.args)
-    text += " " + word(arg);
+    text += " " + shell_word(arg);
   return text;
 }
 

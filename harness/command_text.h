@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/process.h"
 
@@ -13,5 +14,8 @@ namespace harness {
 // Windows path reads as it is. The text is not escaped for a terminal: the
 // report escapes it as it escapes all text.
 std::string command_text(const platform::Command& command);
+
+// One word as above: unchanged when plain, else single-quoted.
+std::string shell_word(std::string_view text);
 
 }  // namespace harness

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "harness/command_text.h"
 #include "platform/environment.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
@@ -33,24 +34,8 @@ std::string tool_path_text(const std::filesystem::path& path) {
 }
 
 std::string shell_word(std::string_view text) {
-  const auto plain = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("/._-+:@%=,").find(static_cast<char>(c)) != std::string_view::npos;
-  };
-  bool all_plain = !text.empty();
-  for (unsigned char c : text)
-    all_plain = all_plain && plain(c);
-  if (all_plain) return std::string(text);
-  std::string word = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  word += '\'';
-  return word;
+  // The same quoting as the report's commands, so that both read alike.
+  return harness::shell_word(text);
 }
 
 }  // namespace support
