@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/utf8.h"
 
 namespace platform {

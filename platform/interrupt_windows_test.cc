@@ -14,7 +14,7 @@
 #include "platform/child.h"
 #include "platform/console_events-windows.h"
 #include "platform/path_text.h"
-#include "platform/probe_path-windows.h"
+#include "platform/testing/probe_path-windows.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"

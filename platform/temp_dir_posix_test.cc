@@ -14,8 +14,8 @@
 
 #include "platform/error.h"
 #include "platform/removal_failures.h"
-#include "platform/scoped_env.h"
-#include "platform/temp_name.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_name.h"
 #include "platform/unique_fd-posix.h"
 
 namespace platform {

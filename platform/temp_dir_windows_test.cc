@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/temp_name.h"
+#include "platform/testing/temp_name.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {

@@ -31,12 +31,12 @@ target_link_libraries(golden_kiv_windows_fixture PRIVATE golden_cases)
 golden_kiv_project_root(golden_kiv_windows_fixture "${windows_fixture_root}")
 
 add_executable(e2e_windows_test
-  e2e_report.cc
-  e2e_windows_fixture.cc
+  testing/e2e_fixture-windows.cc
+  testing/e2e_report.cc
   e2e_windows_test.cc
 )
 target_link_libraries(e2e_windows_test PRIVATE
-  golden_platform golden_platform_scoped_env GTest::gmock GTest::gtest_main)
+  golden_platform golden_platform_testing GTest::gmock GTest::gtest_main)
 # Executables by the paths the test opens them at.
 target_compile_definitions(e2e_windows_test PRIVATE
   FIXTURE_ROOT="${windows_fixture_root_literal}"

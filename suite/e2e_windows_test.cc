@@ -11,8 +11,8 @@
 
 #include "platform/file.h"
 #include "platform/path_text.h"
-#include "platform/temp_name.h"
-#include "suite/e2e_windows_fixture.h"
+#include "platform/testing/temp_name.h"
+#include "suite/testing/e2e_fixture-windows.h"
 
 namespace suite::e2e {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/file.h"
-#include "suite/e2e_fixture.h"
+#include "suite/testing/e2e_fixture-posix.h"
 
 extern char** environ;
 

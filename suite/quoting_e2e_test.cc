@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "suite/e2e_fixture.h"
+#include "suite/testing/e2e_fixture-posix.h"
 
 namespace suite::e2e {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/file.h"
-#include "platform/temp_name.h"
-#include "suite/e2e_fixture.h"
+#include "platform/testing/temp_name.h"
+#include "suite/testing/e2e_fixture-posix.h"
 
 namespace suite::e2e {
 namespace {

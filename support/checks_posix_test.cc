@@ -1,5 +1,5 @@
 #include "support/checks.h"
-#include "support/failure_of.h"
+#include "support/testing/failure_of.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/temp_dir.h"
 #include "platform/utf8.h"
 #include "support/checks.h"
-#include "support/failure_of.h"
+#include "support/testing/failure_of.h"
 
 namespace support {
 namespace {

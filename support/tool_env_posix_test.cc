@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
 #include "support/tool_command.h"

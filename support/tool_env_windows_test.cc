@@ -7,7 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/path_text.h"
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/temp_dir.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 
 namespace platform {
 

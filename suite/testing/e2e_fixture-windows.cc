@@ -1,4 +1,4 @@
-#include "suite/e2e_windows_fixture.h"
+#include "suite/testing/e2e_fixture-windows.h"
 
 #include <algorithm>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/wide-windows.h"
 
 namespace platform {

@@ -12,7 +12,7 @@
 
 #include "platform/process.h"
 #include "platform/temp_dir.h"
-#include "suite/e2e_report.h"
+#include "suite/testing/e2e_report.h"
 
 namespace suite::e2e {
 

@@ -1,4 +1,4 @@
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 
 #include <cstdlib>
 #include <exception>

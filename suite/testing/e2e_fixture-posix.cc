@@ -1,4 +1,4 @@
-#include "suite/e2e_fixture.h"
+#include "suite/testing/e2e_fixture-posix.h"
 
 #include <sys/stat.h>
 

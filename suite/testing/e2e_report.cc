@@ -1,4 +1,4 @@
-#include "suite/e2e_report.h"
+#include "suite/testing/e2e_report.h"
 
 #include <algorithm>
 

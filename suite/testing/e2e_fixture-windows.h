@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/scoped_env.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/temp_dir.h"
-#include "suite/e2e_report.h"
+#include "suite/testing/e2e_report.h"
 
 namespace suite::e2e {
 
