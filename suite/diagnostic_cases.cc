@@ -1,6 +1,6 @@
 // Cases that pin down what the tool tells its user beyond the exit code.
+#include "suite/case_run.h"
 #include "suite/cases.h"
-#include "suite/direct_case.h"
 #include "support/checks.h"
 #include "support/contract.h"
 #include "support/golden.h"
@@ -10,8 +10,7 @@ namespace suite {
 void golden_list_empty() {
   namespace c = contract::list_empty;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run =
-      run_direct_case(home, {c::kKey, c::kArgs, c::kLaunch, c::kExitMismatch});
+  const support::ToolRun run = run_case_command(home, c::kCommand);
   // The golden output is read only now that the exit code matched.
   support::check_bytes_equal(run.stdout_bytes, support::expected_stdout(c::kKey));
   support::check_contains(support::stderr_text(run), c::kHint, c::kHintMissing);
@@ -20,8 +19,7 @@ void golden_list_empty() {
 void golden_unknown_cmd() {
   namespace c = contract::unknown_cmd;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run =
-      run_direct_case(home, {c::kKey, c::kArgs, c::kLaunch, c::kExitMismatch});
+  const support::ToolRun run = run_case_command(home, c::kCommand);
   const std::string errors = support::stderr_text(run);
   support::check_contains(errors, c::kCommandMarker, c::kCommandMissing);
   support::check_contains(errors, c::kUsageMarker, c::kUsageMissing);
@@ -30,8 +28,7 @@ void golden_unknown_cmd() {
 void golden_stop_nonexistent() {
   namespace c = contract::stop_nonexistent;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run =
-      run_direct_case(home, {c::kKey, c::kArgs, c::kLaunch, c::kExitMismatch});
+  const support::ToolRun run = run_case_command(home, c::kCommand);
   support::check_contains(support::stderr_text(run), c::kMarker, c::kMarkerMissing);
 }
 

@@ -4,24 +4,42 @@
 // be found in the source by grepping for what the report shows.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace contract {
 
+// What a case runs and what its first two checks fail with: the launch, and
+// the exit code against the golden file named by `key`. A direct command
+// runs the tool with `args`; a piped one runs `script` through bash, with
+// "{}" standing for the tool.
+struct DirectCommand {
+  std::string_view key;
+  std::span<const std::string_view> args;
+  std::string_view launch_failed;
+  std::string_view exit_mismatch;
+};
+
+struct PipedCommand {
+  std::string_view key;
+  std::string_view script;
+  std::string_view launch_failed;
+  std::string_view exit_mismatch;
+};
+
 namespace cleanup_session_empty {
 inline constexpr std::string_view kKey = "cleanup_session_empty";
 inline constexpr std::string_view kArgs[] = {"cleanup-session"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh cleanup-session";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for cleanup_session_empty";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh cleanup-session",
+                                           "exit code mismatch for cleanup_session_empty"};
 }  // namespace cleanup_session_empty
 
 namespace deliver {
 inline constexpr std::string_view kKey = "deliver";
 inline constexpr std::string_view kSetupArgs[] = {"setup", "recvr"};
 inline constexpr std::string_view kSetupLaunch = "setup recvr failed";
-inline constexpr std::string_view kScript = "echo 'hello world' | {} deliver recvr senderid";
-inline constexpr std::string_view kLaunch = "deliver failed";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for deliver";
+inline constexpr PipedCommand kCommand = {kKey, "echo 'hello world' | {} deliver recvr senderid",
+                                          "deliver failed", "exit code mismatch for deliver"};
 inline constexpr std::string_view kMarker = "SENT:recvr";
 inline constexpr std::string_view kMarkerMissing =
     "deliver stderr should contain 'SENT:recvr', got: ";
@@ -30,9 +48,9 @@ inline constexpr std::string_view kStopArgs[] = {"stop", "recvr"};
 
 namespace deliver_no_target {
 inline constexpr std::string_view kKey = "deliver_no_target";
-inline constexpr std::string_view kScript = "echo 'msg' | {} deliver nosuchid fromid";
-inline constexpr std::string_view kLaunch = "deliver_no_target failed";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for deliver_no_target";
+inline constexpr PipedCommand kCommand = {kKey, "echo 'msg' | {} deliver nosuchid fromid",
+                                          "deliver_no_target failed",
+                                          "exit code mismatch for deliver_no_target"};
 inline constexpr std::string_view kMarker = "NO_PERCH:nosuchid";
 inline constexpr std::string_view kMarkerMissing =
     "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: ";
@@ -41,8 +59,8 @@ inline constexpr std::string_view kMarkerMissing =
 namespace list_empty {
 inline constexpr std::string_view kKey = "list_empty";
 inline constexpr std::string_view kArgs[] = {"list"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh list";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for list_empty";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh list",
+                                           "exit code mismatch for list_empty"};
 inline constexpr std::string_view kHint = "No online listeners. Pass --all to include offline.";
 inline constexpr std::string_view kHintMissing =
     "list_empty stderr should contain the LIST-05 hint, got: ";
@@ -51,15 +69,15 @@ inline constexpr std::string_view kHintMissing =
 namespace session_resume_empty {
 inline constexpr std::string_view kKey = "session_resume_empty";
 inline constexpr std::string_view kArgs[] = {"session-resume"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh session-resume";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for session_resume_empty";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh session-resume",
+                                           "exit code mismatch for session_resume_empty"};
 }  // namespace session_resume_empty
 
 namespace setup {
 inline constexpr std::string_view kKey = "setup";
 inline constexpr std::string_view kArgs[] = {"setup", "testid"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh setup testid";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for setup";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh setup testid",
+                                           "exit code mismatch for setup"};
 inline constexpr std::string_view kMarker = "READY:testid";
 inline constexpr std::string_view kMarkerMissing =
     "setup stderr should contain 'READY:testid', got: ";
@@ -69,15 +87,15 @@ inline constexpr std::string_view kReadyMarker = ".qel/kivery/testid/ready";
 namespace stop_all {
 inline constexpr std::string_view kKey = "stop_all";
 inline constexpr std::string_view kArgs[] = {"stop", "--all"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh stop --all";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for stop_all";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh stop --all",
+                                           "exit code mismatch for stop_all"};
 }  // namespace stop_all
 
 namespace stop_nonexistent {
 inline constexpr std::string_view kKey = "stop_nonexistent";
 inline constexpr std::string_view kArgs[] = {"stop", "nosuchid"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh stop nosuchid";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for stop_nonexistent";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh stop nosuchid",
+                                           "exit code mismatch for stop_nonexistent"};
 inline constexpr std::string_view kMarker = "STOPPED:nosuchid";
 inline constexpr std::string_view kMarkerMissing =
     "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: ";
@@ -86,8 +104,8 @@ inline constexpr std::string_view kMarkerMissing =
 namespace unknown_cmd {
 inline constexpr std::string_view kKey = "unknown_cmd";
 inline constexpr std::string_view kArgs[] = {"foobar"};
-inline constexpr std::string_view kLaunch = "failed to run kiv.sh foobar";
-inline constexpr std::string_view kExitMismatch = "exit code mismatch for unknown_cmd";
+inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh foobar",
+                                           "exit code mismatch for unknown_cmd"};
 inline constexpr std::string_view kCommandMarker = "foobar";
 inline constexpr std::string_view kCommandMissing =
     "unknown_cmd stderr should mention 'foobar', got: ";

@@ -1,0 +1,25 @@
+// A case's own command, run with the first two checks every case makes: that
+// the tool started, and that its exit code is the golden one.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "support/contract.h"
+#include "support/isolated_home.h"
+#include "support/tool_command.h"
+
+namespace suite {
+
+// A direct command for `home` (KIV_BINARY is read now) with `args` appended.
+support::ToolCommand direct_command(const support::IsolatedHome& home,
+                                    std::span<const std::string_view> args);
+
+// Run `command` in `home` and check its exit code; each returns the run for
+// the case's further checks.
+support::ToolRun run_case_command(const support::IsolatedHome& home,
+                                  const contract::DirectCommand& command);
+support::ToolRun run_case_command(const support::IsolatedHome& home,
+                                  const contract::PipedCommand& command);
+
+}  // namespace suite
