@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "harness/escape.h"
 
@@ -42,146 +43,153 @@ std::optional<std::uint64_t> parse_seed(std::string_view text) {
   return value;
 }
 
-struct Parser {
-  std::span<const std::string_view> args;
-  std::size_t next = 0;
-
-  // The value of an option that takes one: after '=' in the same argument,
-  // else the next argument, whatever it looks like.
-  std::string_view value_of(std::string_view name, std::optional<std::string_view> inline_value) {
-    if (inline_value) return *inline_value;
-    if (next == args.size()) throw UsageError("missing value for " + std::string(name));
-    return args[next++];
-  }
-};
-
-}  // namespace
-
-Options parse_options(std::span<const std::string_view> args,
-                      const std::optional<std::string>& threads_env, unsigned hardware_threads) {
+// What the arguments have said so far.
+struct ParseState {
   Options options;
-  std::optional<std::size_t> threads_option;
-  bool options_ended = false;
+  std::optional<std::size_t> threads;
   bool format_given = false;
   bool colour_given = false;
   bool suite_name_given = false;
   bool quiet = false;
-  Parser parser{args};
-  while (parser.next < args.size()) {
-    std::string_view arg = args[parser.next++];
-    // A lone "-" is not an option, by the usual convention.
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      options.filter.patterns.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
-      inline_value = arg.substr(equals + 1);
-    }
-    bool is_flag = name == "--exact" || name == "--list" || name == "--help" || name == "-h" ||
-                   name == "--shuffle" || name == "--fail-fast" || name == "--show-output" ||
-                   name == "--nocapture" || name == "--no-capture" || name == "--ignored" ||
-                   name == "--include-ignored" || name == "-q" || name == "--quiet";
-    if (is_flag && inline_value) {
-      throw UsageError("option " + quoted(name) + " takes no value");
-    }
-    if (name == "--exact") {
-      options.filter.exact = true;
-    } else if (name == "--list") {
-      options.list = true;
-    } else if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--fail-fast") {
-      options.fail_fast = true;
-    } else if (name == "--show-output") {
-      options.show_output = true;
-    } else if (name == "--nocapture" || name == "--no-capture") {
-      options.nocapture = true;
-    } else if (name == "--ignored") {
-      options.ignored_only = true;
-    } else if (name == "--include-ignored") {
-      options.include_ignored = true;
-    } else if (name == "-q" || name == "--quiet") {
-      quiet = true;
-    } else if (name == "--color") {
-      std::string_view value = parser.value_of(name, inline_value);
-      if (colour_given) throw UsageError("--color given more than once");
-      colour_given = true;
-      if (value == "auto") {
-        options.colour = ColourChoice::kAuto;
-      } else if (value == "always") {
-        options.colour = ColourChoice::kAlways;
-      } else if (value == "never") {
-        options.colour = ColourChoice::kNever;
-      } else {
-        throw UsageError("invalid value " + quoted(value) +
-                         " for --color: expected auto, always or never");
-      }
-    } else if (name == "--suite-name") {
-      std::string_view value = parser.value_of(name, inline_value);
-      if (suite_name_given) throw UsageError("--suite-name given more than once");
-      suite_name_given = true;
-      // The schema wants a name that is not empty once blanks are collapsed.
-      if (value.find_first_not_of(" \t\n\r") == std::string_view::npos) {
-        throw UsageError("invalid value " + quoted(value) + " for --suite-name: expected a name");
-      }
-      options.suite_name = std::string(value);
-    } else if (name == "--skip") {
-      options.filter.skips.emplace_back(parser.value_of(name, inline_value));
-    } else if (name == "--test-threads") {
-      std::string_view value = parser.value_of(name, inline_value);
-      // Two counts contradict each other; neither is taken silently.
-      if (threads_option) throw UsageError("--test-threads given more than once");
-      threads_option = parse_count(value);
-      if (!threads_option) {
-        throw UsageError("invalid value " + quoted(value) +
-                         " for --test-threads: " + std::string(kCountExpected));
-      }
-    } else if (name == "--shuffle") {
-      options.shuffle = true;
-    } else if (name == "--shuffle-seed") {
-      std::string_view value = parser.value_of(name, inline_value);
-      if (options.shuffle_seed) throw UsageError("--shuffle-seed given more than once");
-      options.shuffle_seed = parse_seed(value);
-      if (!options.shuffle_seed) {
-        throw UsageError("invalid value " + quoted(value) +
-                         " for --shuffle-seed: " + std::string(kSeedExpected));
-      }
-      options.shuffle = true;
-    } else if (name == "--format") {
-      std::string_view value = parser.value_of(name, inline_value);
-      if (format_given) throw UsageError("--format given more than once");
-      format_given = true;
-      if (value == "pretty") {
-        options.format = ReportFormat::kPretty;
-      } else if (value == "terse") {
-        options.format = ReportFormat::kTerse;
-      } else if (value == "json") {
-        options.format = ReportFormat::kJson;
-      } else if (value == "junit") {
-        options.format = ReportFormat::kJunit;
-      } else {
-        throw UsageError("invalid value " + quoted(value) +
-                         " for --format: expected pretty, terse, json or junit");
-      }
-    } else if (name == "--junit") {
-      std::string_view value = parser.value_of(name, inline_value);
-      if (options.junit) throw UsageError("--junit given more than once");
-      if (value.empty()) throw UsageError("invalid value '' for --junit: expected a file path");
-      options.junit = std::string(value);
-    } else {
-      throw UsageError("unrecognized option " + quoted(arg));
-    }
-  }
+};
 
-  if (quiet) {
-    if (format_given && options.format != ReportFormat::kTerse) {
+// Two values of one option contradict each other; neither is taken silently.
+void once(bool& given, std::string_view name) {
+  if (given) throw UsageError(std::string(name) + " given more than once");
+  given = true;
+}
+
+template <typename T>
+struct Choice {
+  std::string_view text;
+  T value;
+};
+
+template <typename T, std::size_t N>
+T choose(std::string_view name, std::string_view value, const Choice<T> (&choices)[N],
+         std::string_view expected) {
+  for (const auto& choice : choices) {
+    if (choice.text == value) return choice.value;
+  }
+  throw UsageError("invalid value " + quoted(value) + " for " + std::string(name) + ": expected " +
+                   std::string(expected));
+}
+
+constexpr Choice<ColourChoice> kColours[] = {{"auto", ColourChoice::kAuto},
+                                             {"always", ColourChoice::kAlways},
+                                             {"never", ColourChoice::kNever}};
+constexpr Choice<ReportFormat> kFormats[] = {{"pretty", ReportFormat::kPretty},
+                                             {"terse", ReportFormat::kTerse},
+                                             {"json", ReportFormat::kJson},
+                                             {"junit", ReportFormat::kJunit}};
+
+// An option takes no value (`flag`) or one (`valued`, given the option's
+// name as written and the value).
+struct OptionRule {
+  std::string_view name;
+  std::string_view alias;
+  void (*flag)(ParseState&);
+  void (*valued)(ParseState&, std::string_view name, std::string_view value);
+};
+
+constexpr OptionRule kOptionRules[] = {
+    {"--exact", "", [](ParseState& s) { s.options.filter.exact = true; }, nullptr},
+    {"--list", "", [](ParseState& s) { s.options.list = true; }, nullptr},
+    {"--help", "-h", [](ParseState& s) { s.options.help = true; }, nullptr},
+    {"--fail-fast", "", [](ParseState& s) { s.options.fail_fast = true; }, nullptr},
+    {"--show-output", "", [](ParseState& s) { s.options.show_output = true; }, nullptr},
+    {"--nocapture", "--no-capture", [](ParseState& s) { s.options.nocapture = true; }, nullptr},
+    {"--ignored", "", [](ParseState& s) { s.options.ignored_only = true; }, nullptr},
+    {"--include-ignored", "", [](ParseState& s) { s.options.include_ignored = true; }, nullptr},
+    {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
+    {"--shuffle", "", [](ParseState& s) { s.options.shuffle = true; }, nullptr},
+    {"--color", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       once(s.colour_given, name);
+       s.options.colour = choose(name, value, kColours, "auto, always or never");
+     }},
+    {"--suite-name", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       once(s.suite_name_given, name);
+       // The schema wants a name that is not empty once blanks are collapsed.
+       if (value.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+         throw UsageError("invalid value " + quoted(value) + " for --suite-name: expected a name");
+       }
+       s.options.suite_name = std::string(value);
+     }},
+    {"--skip", "", nullptr,
+     [](ParseState& s, std::string_view, std::string_view value) {
+       s.options.filter.skips.emplace_back(value);
+     }},
+    {"--test-threads", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       if (s.threads) throw UsageError(std::string(name) + " given more than once");
+       s.threads = parse_count(value);
+       if (!s.threads) {
+         throw UsageError("invalid value " + quoted(value) +
+                          " for --test-threads: " + std::string(kCountExpected));
+       }
+     }},
+    {"--shuffle-seed", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       if (s.options.shuffle_seed) throw UsageError(std::string(name) + " given more than once");
+       s.options.shuffle_seed = parse_seed(value);
+       if (!s.options.shuffle_seed) {
+         throw UsageError("invalid value " + quoted(value) +
+                          " for --shuffle-seed: " + std::string(kSeedExpected));
+       }
+       s.options.shuffle = true;
+     }},
+    {"--format", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       once(s.format_given, name);
+       s.options.format = choose(name, value, kFormats, "pretty, terse, json or junit");
+     }},
+    {"--junit", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       if (s.options.junit) throw UsageError(std::string(name) + " given more than once");
+       if (value.empty()) throw UsageError("invalid value '' for --junit: expected a file path");
+       s.options.junit = std::string(value);
+     }},
+};
+
+const OptionRule* find_rule(std::string_view name) {
+  for (const auto& rule : kOptionRules) {
+    if (rule.name == name || (!rule.alias.empty() && rule.alias == name)) return &rule;
+  }
+  return nullptr;
+}
+
+// Takes the option at args[next], and its value if it has one, advancing
+// next past them.
+void take_option(ParseState& state, std::span<const std::string_view> args, std::size_t& next) {
+  const std::string_view arg = args[next++];
+  std::string_view name = arg;
+  std::optional<std::string_view> inline_value;
+  if (auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+    name = arg.substr(0, equals);
+    inline_value = arg.substr(equals + 1);
+  }
+  const OptionRule* rule = find_rule(name);
+  if (!rule) throw UsageError("unrecognized option " + quoted(arg));
+  if (rule->flag) {
+    if (inline_value) throw UsageError("option " + quoted(name) + " takes no value");
+    rule->flag(state);
+    return;
+  }
+  // After '=' in the same argument, else the next argument, whatever it
+  // looks like.
+  if (!inline_value) {
+    if (next == args.size()) throw UsageError("missing value for " + std::string(name));
+    inline_value = args[next++];
+  }
+  rule->valued(state, name, *inline_value);
+}
+
+void settle_contradictions(ParseState& state) {
+  Options& options = state.options;
+  if (state.quiet) {
+    if (state.format_given && options.format != ReportFormat::kTerse) {
       throw UsageError("--quiet asks for the terse format, which --format contradicts");
     }
     options.format = ReportFormat::kTerse;
@@ -189,20 +197,45 @@ Options parse_options(std::span<const std::string_view> args,
   if (options.ignored_only && options.include_ignored) {
     throw UsageError("--ignored and --include-ignored contradict each other");
   }
+}
 
-  if (threads_option) {
-    options.threads = *threads_option;
-  } else if (threads_env && !options.help) {
+std::size_t thread_count(const ParseState& state, const std::optional<std::string>& threads_env,
+                         unsigned hardware_threads) {
+  if (state.threads) return *state.threads;
+  if (threads_env && !state.options.help) {
     std::optional<std::size_t> count = parse_count(*threads_env);
     if (!count) {
       throw UsageError("invalid value " + quoted(*threads_env) + " in " +
                        std::string(kThreadsVariable) + ": " + std::string(kCountExpected));
     }
-    options.threads = *count;
-  } else {
-    options.threads = hardware_threads == 0 ? 1 : hardware_threads;
+    return *count;
   }
-  return options;
+  return hardware_threads == 0 ? 1 : hardware_threads;
+}
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> args,
+                      const std::optional<std::string>& threads_env, unsigned hardware_threads) {
+  ParseState state;
+  std::size_t next = 0;
+  while (next < args.size()) {
+    const std::string_view arg = args[next];
+    if (arg == "--") {
+      // What follows is taken as filters, whatever it looks like.
+      for (++next; next < args.size(); ++next)
+        state.options.filter.patterns.emplace_back(args[next]);
+    } else if (arg.size() < 2 || arg[0] != '-') {
+      // A lone "-" is not an option, by the usual convention.
+      state.options.filter.patterns.emplace_back(arg);
+      ++next;
+    } else {
+      take_option(state, args, next);
+    }
+  }
+  settle_contradictions(state);
+  state.options.threads = thread_count(state, threads_env, hardware_threads);
+  return std::move(state.options);
 }
 
 std::string_view usage_text() {
