@@ -146,6 +146,87 @@ void warn_of_leftover_homes(std::span<const CaseResult> results, std::ostream& e
   }
 }
 
+// No case is ignored, so --ignored selects none.
+std::vector<Case> select_cases(std::span<const Case> cases, const Options& options) {
+  std::vector<Case> selected;
+  for (const Case& test_case : cases) {
+    if (!options.ignored_only && options.filter.selects(test_case.name)) {
+      selected.push_back(test_case);
+    }
+  }
+  return selected;
+}
+
+// A JUnit path that can never be written is refused before any case runs.
+bool junit_path_usable(const Options& options, const Context& context) {
+  if (!options.junit || !context.check_report_path) return true;
+  try {
+    context.check_report_path(*options.junit);
+    return true;
+  } catch (const std::exception& error) {
+    context.err << "error: cannot write the JUnit report: " << error.what() << std::endl;
+    return false;
+  }
+}
+
+struct Execution {
+  std::vector<CaseResult> results;
+  bool stopped_by_failure = false;
+  std::chrono::steady_clock::duration elapsed{};
+};
+
+// Runs the selected cases, reporting each as it goes. Throws only for the
+// harness's own failures, such as a thread that could not be started.
+Execution execute(std::span<const Case> selected, const Options& options, const Context& context,
+                  Reporter& reporter) {
+  const auto start = std::chrono::steady_clock::now();
+  Execution execution;
+  WatchedReport watched(reporter, context);
+  watched.check();
+  auto stop_starting = [&] {
+    if (context.stop_starting && context.stop_starting()) return true;
+    execution.stopped_by_failure = options.fail_fast && watched.any_failed();
+    return execution.stopped_by_failure;
+  };
+  RunSettings settings{.threads = options.threads,
+                       .slow_threshold = context.slow_threshold,
+                       .stop_starting = stop_starting,
+                       .held_output_delay = context.held_output_delay};
+  if (context.remove_again) settings.remove_again = context.remove_again;
+  execution.results = run_cases(selected, settings, watched);
+  execution.elapsed = std::chrono::steady_clock::now() - start;
+  return execution;
+}
+
+// The cases start in the order given, so those not run are the last.
+std::vector<std::string_view> names_not_run(std::span<const Case> selected,
+                                            const Execution& execution) {
+  std::vector<std::string_view> not_run;
+  for (std::size_t i = execution.results.size(); i < selected.size(); ++i)
+    not_run.push_back(selected[i].name);
+  return not_run;
+}
+
+// The JUnit document, on standard output for --format junit and in the
+// --junit file; returns the run's status, made a failure when the file
+// could not be written.
+int write_junit_reports(const Options& options, const Context& context, const JunitRun& junit,
+                        int status) {
+  // Written as it renders, so that no copy of the document is made: a
+  // failure message may carry a whole output.
+  if (options.format == ReportFormat::kJunit) write_junit_xml(context.out, junit);
+  if (!options.junit) return status;
+  try {
+    if (!context.replace_file) throw std::runtime_error("no way to write files");
+    context.replace_file(*options.junit,
+                         [&junit](std::ostream& out) { write_junit_xml(out, junit); });
+  } catch (const std::exception& error) {
+    context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
+    return kFailureStatus;
+  }
+  return status;
+}
+
 }  // namespace
 
 int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
@@ -157,105 +238,56 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     context.err << "error: " << error.what() << "; see --help" << std::endl;
     return kFailureStatus;
   }
-
   if (options.help) {
     context.out << usage_text();
     return check_written(context, "the usage text", 0);
   }
 
-  // No case is ignored, so --ignored selects none.
-  std::vector<Case> selected;
-  for (const Case& test_case : cases) {
-    if (!options.ignored_only && options.filter.selects(test_case.name)) {
-      selected.push_back(test_case);
-    }
-  }
-
+  std::vector<Case> selected = select_cases(cases, options);
   if (options.list) {
     write_list(selected, options.format == ReportFormat::kTerse, context.out);
     return check_written(context, "the list", 0);
   }
-
   std::optional<std::uint64_t> seed;
   if (options.shuffle) {
     seed = options.shuffle_seed.value_or(context.random_seed);
     shuffle_cases(selected, *seed);
   }
+  if (!junit_path_usable(options, context)) return kFailureStatus;
 
-  if (options.junit && context.check_report_path) {
-    try {
-      context.check_report_path(*options.junit);
-    } catch (const std::exception& error) {
-      context.err << "error: cannot write the JUnit report: " << error.what() << std::endl;
-      return kFailureStatus;
-    }
-  }
-
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point start = Clock::now();
-  std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+  const auto started = std::chrono::system_clock::now();
   std::unique_ptr<Reporter> reporter = make_reporter(options, context);
   reporter->begin(selected.size(), seed);
-  std::vector<CaseResult> results;
-  bool stopped_by_failure = false;
+  Execution execution;
   try {
-    WatchedReport watched(*reporter, context);
-    watched.check();
-    auto stop_starting = [&] {
-      if (context.stop_starting && context.stop_starting()) return true;
-      stopped_by_failure = options.fail_fast && watched.any_failed();
-      return stopped_by_failure;
-    };
-    RunSettings settings{.threads = options.threads,
-                         .slow_threshold = context.slow_threshold,
-                         .stop_starting = stop_starting,
-                         .held_output_delay = context.held_output_delay};
-    if (context.remove_again) settings.remove_again = context.remove_again;
-    results = run_cases(selected, settings, watched);
+    execution = execute(selected, options, context, *reporter);
   } catch (const std::exception& error) {
-    // Only the harness's own failures get here, such as a thread that could
-    // not be started; a case's failures are in its result.
+    // A case's failures are in its result; only the harness's own get here.
     context.err << "error: the run stopped: " << error.what() << std::endl;
     return kFailureStatus;
   }
-  Clock::duration elapsed = Clock::now() - start;
-  warn_of_leftover_homes(results, context.err);
+  warn_of_leftover_homes(execution.results, context.err);
 
-  // The cases start in the order given, so those not run are the last.
-  std::vector<std::string_view> not_run;
-  for (std::size_t i = results.size(); i < selected.size(); ++i)
-    not_run.push_back(selected[i].name);
-  const RunEnd run{.results = results,
+  const std::vector<std::string_view> not_run = names_not_run(selected, execution);
+  const RunEnd run{.results = execution.results,
                    .not_run = not_run,
                    .not_run_reason = not_run.empty() ? ""
-                                     : stopped_by_failure
+                                     : execution.stopped_by_failure
                                          ? "--fail-fast stopped the run after a failure"
                                          : "the run was interrupted",
                    .filtered_out = cases.size() - selected.size(),
-                   .elapsed = elapsed};
+                   .elapsed = execution.elapsed};
   reporter->end(run);
-  const int status = count_outcomes(run).ok() ? 0 : kFailureStatus;
-
-  if (!options.junit && options.format != ReportFormat::kJunit) {
-    return check_written(context, "the report", status);
-  }
-  const RunProperties properties = run_properties(options, context, seed);
-  const JunitRun junit{.run = run,
-                       .started = started,
-                       .hostname = context.hostname,
-                       .suite_name = options.suite_name,
-                       .properties = properties};
-  // Written as it renders, so that no copy of the document is made: a
-  // failure message may carry a whole output.
-  if (options.format == ReportFormat::kJunit) write_junit_xml(context.out, junit);
-  if (!options.junit) return check_written(context, "the report", status);
-  try {
-    if (!context.replace_file) throw std::runtime_error("no way to write files");
-    context.replace_file(*options.junit,
-                         [&junit](std::ostream& out) { write_junit_xml(out, junit); });
-  } catch (const std::exception& error) {
-    context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
-    return check_written(context, "the report", kFailureStatus);
+  int status = count_outcomes(run).ok() ? 0 : kFailureStatus;
+  if (options.junit || options.format == ReportFormat::kJunit) {
+    const RunProperties properties = run_properties(options, context, seed);
+    status = write_junit_reports(options, context,
+                                 {.run = run,
+                                  .started = started,
+                                  .hostname = context.hostname,
+                                  .suite_name = options.suite_name,
+                                  .properties = properties},
+                                 status);
   }
   return check_written(context, "the report", status);
 }
