@@ -187,113 +187,154 @@ struct Running {
   bool noticed = false;
 };
 
+// Starts the cases on worker threads as far as the limit allows and is the
+// only one to talk to the observer: it passes on what the workers queue, in
+// the order they queued it, and names the cases that run too long.
+class Coordinator {
+ public:
+  Coordinator(std::span<const Case> cases, const RunSettings& settings, RunObserver& observer)
+      : cases_(cases),
+        settings_(settings),
+        observer_(observer),
+        watch_slow_(settings.threads > 1),
+        // More threads than cases can never run, and the limit sizes what is
+        // reserved below, so any count the options accept must fit.
+        limit_(std::min(std::max<std::size_t>(settings.threads, 1),
+                        std::max<std::size_t>(cases.size(), 1))),
+        outcomes_(cases.size()),
+        results_(cases.size()),
+        listener_(completions_),
+        listening_(listener_, settings.held_output_delay),
+        threads_(cases.size()) {
+    completions_.finished.reserve(cases.size());
+    completions_.workers.reserve(limit_);
+  }
+
+  std::vector<CaseResult> run() {
+    while ((next_ < cases_.size() && may_start()) || !running_.empty()) {
+      start_cases();
+      wait_for_news();
+      pass_on_news();
+      if (watch_slow_) notice_slow_cases();
+    }
+    results_.resize(next_);
+    retry_leftovers(outcomes_, results_, settings_);
+    return std::move(results_);
+  }
+
+ private:
+  bool may_start() const { return next_case_may_start(settings_); }
+
+  void start_cases() {
+    while (running_.size() < limit_ && next_ < cases_.size() && may_start()) {
+      observer_.case_started(cases_[next_].name);
+      running_.push_back({next_, Clock::now()});
+      // Under the lock, so that the thread is known as this case's before it
+      // can send a notice.
+      std::lock_guard lock(completions_.mutex);
+      threads_[next_] = std::jthread(run_worker, std::cref(cases_[next_]),
+                                     std::ref(outcomes_[next_]), std::ref(completions_), next_);
+      completions_.workers.emplace_back(threads_[next_].get_id(), next_);
+      ++next_;
+    }
+  }
+
+  // Until a worker has queued something, or the next slow case is due.
+  void wait_for_news() {
+    std::unique_lock lock(completions_.mutex);
+    auto any_news = [&] { return completions_.any_news(); };
+    std::optional<Clock::time_point> deadline;
+    for (const Running& entry : running_) {
+      if (watch_slow_ && !entry.noticed) {
+        Clock::time_point due = entry.started + settings_.slow_threshold;
+        deadline = deadline ? std::min(*deadline, due) : due;
+      }
+    }
+    if (deadline) {
+      completions_.changed.wait_until(lock, *deadline, any_news);
+    } else {
+      completions_.changed.wait(lock, any_news);
+    }
+    ended_.assign(completions_.finished.begin(), completions_.finished.end());
+    completions_.finished.clear();
+    held_.swap(completions_.held);
+    completions_.held.clear();
+    recorded_.swap(completions_.recorded);
+    completions_.recorded.clear();
+    for (std::size_t index : ended_) {
+      std::erase_if(completions_.workers,
+                    [index](const std::pair<std::thread::id, std::size_t>& entry) {
+                      return entry.second == index;
+                    });
+    }
+  }
+
+  void pass_on_news() {
+    for (const HeldOutput& notice : held_)
+      observer_.case_output_held(cases_[notice.index].name, notice.command, notice.waited);
+    held_.clear();
+
+    // Before the ends, so that a case's records all come before its end.
+    for (auto& [index, record] : recorded_) {
+      observer_.case_tool_run(cases_[index].name, record);
+      results_[index].runs.push_back(std::move(record));
+    }
+    recorded_.clear();
+
+    for (std::size_t index : ended_)
+      finish(index);
+  }
+
+  void finish(std::size_t index) {
+    threads_[index].join();
+    std::erase_if(running_, [index](const Running& entry) { return entry.index == index; });
+    CaseResult& result = results_[index];
+    result.name = cases_[index].name;
+    result.outcome = CaseOutcome::kPassed;
+    result.duration = outcomes_[index].duration;
+    if (outcomes_[index].error) {
+      std::tie(result.outcome, result.message) = judge(outcomes_[index].error);
+      outcomes_[index].error = nullptr;
+    }
+    observer_.case_finished(result);
+  }
+
+  void notice_slow_cases() {
+    const Clock::time_point now = Clock::now();
+    for (Running& entry : running_) {
+      if (!entry.noticed && now - entry.started >= settings_.slow_threshold) {
+        entry.noticed = true;
+        observer_.case_slow(cases_[entry.index].name);
+      }
+    }
+  }
+
+  std::span<const Case> cases_;
+  const RunSettings& settings_;
+  RunObserver& observer_;
+  const bool watch_slow_;
+  const std::size_t limit_;
+  std::size_t next_ = 0;
+  std::vector<Outcome> outcomes_;
+  std::vector<CaseResult> results_;
+  std::vector<Running> running_;
+  // What the last wait took from the workers.
+  std::vector<std::size_t> ended_;
+  std::vector<HeldOutput> held_;
+  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded_;
+  Completions completions_;
+  HeldOutputListener listener_;
+  const platform::ListenToRuns listening_;
+  // Declared last so that, should the run be left by an exception, every
+  // started thread is joined before the state it uses is destroyed.
+  std::vector<std::jthread> threads_;
+};
+
 }  // namespace
 
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer) {
-  const std::size_t requested = std::max<std::size_t>(settings.threads, 1);
-  const bool watch_slow = requested > 1;
-  // More threads than cases can never run, and the limit sizes what is
-  // reserved below, so any count the options accept must fit.
-  const std::size_t limit = std::min(requested, std::max<std::size_t>(cases.size(), 1));
-
-  std::vector<Outcome> outcomes(cases.size());
-  Completions completions;
-  completions.finished.reserve(cases.size());
-  std::vector<Running> running;
-  std::vector<std::size_t> ended;
-  completions.workers.reserve(limit);
-  std::vector<HeldOutput> held;
-  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
-  std::vector<CaseResult> results(cases.size());
-  HeldOutputListener listener(completions);
-  const platform::ListenToRuns listening(listener, settings.held_output_delay);
-  // Declared last so that, should this function be left by an exception,
-  // every started thread is joined before the state it uses is destroyed.
-  std::vector<std::jthread> threads(cases.size());
-
-  auto may_start = [&] { return next_case_may_start(settings); };
-  std::size_t next = 0;
-  while ((next < cases.size() && may_start()) || !running.empty()) {
-    while (running.size() < limit && next < cases.size() && may_start()) {
-      observer.case_started(cases[next].name);
-      running.push_back({next, Clock::now()});
-      // Under the lock, so that the thread is known as this case's before it
-      // can send a notice.
-      std::lock_guard lock(completions.mutex);
-      threads[next] = std::jthread(run_worker, std::cref(cases[next]), std::ref(outcomes[next]),
-                                   std::ref(completions), next);
-      completions.workers.emplace_back(threads[next].get_id(), next);
-      ++next;
-    }
-
-    {
-      std::unique_lock lock(completions.mutex);
-      auto any_ended = [&] { return completions.any_news(); };
-      std::optional<Clock::time_point> deadline;
-      for (const Running& entry : running) {
-        if (watch_slow && !entry.noticed) {
-          Clock::time_point due = entry.started + settings.slow_threshold;
-          deadline = deadline ? std::min(*deadline, due) : due;
-        }
-      }
-      if (deadline) {
-        completions.changed.wait_until(lock, *deadline, any_ended);
-      } else {
-        completions.changed.wait(lock, any_ended);
-      }
-      ended.assign(completions.finished.begin(), completions.finished.end());
-      completions.finished.clear();
-      held.swap(completions.held);
-      completions.held.clear();
-      recorded.swap(completions.recorded);
-      completions.recorded.clear();
-      for (std::size_t index : ended) {
-        std::erase_if(completions.workers,
-                      [index](const std::pair<std::thread::id, std::size_t>& entry) {
-                        return entry.second == index;
-                      });
-      }
-    }
-
-    for (const HeldOutput& notice : held)
-      observer.case_output_held(cases[notice.index].name, notice.command, notice.waited);
-    held.clear();
-
-    // Before the ends, so that a case's records all come before its end.
-    for (auto& [index, record] : recorded) {
-      observer.case_tool_run(cases[index].name, record);
-      results[index].runs.push_back(std::move(record));
-    }
-    recorded.clear();
-
-    for (std::size_t index : ended) {
-      threads[index].join();
-      std::erase_if(running, [index](const Running& entry) { return entry.index == index; });
-      CaseResult& result = results[index];
-      result.name = cases[index].name;
-      result.outcome = CaseOutcome::kPassed;
-      result.duration = outcomes[index].duration;
-      if (outcomes[index].error) {
-        std::tie(result.outcome, result.message) = judge(outcomes[index].error);
-        outcomes[index].error = nullptr;
-      }
-      observer.case_finished(result);
-    }
-
-    if (watch_slow) {
-      Clock::time_point now = Clock::now();
-      for (Running& entry : running) {
-        if (!entry.noticed && now - entry.started >= settings.slow_threshold) {
-          entry.noticed = true;
-          observer.case_slow(cases[entry.index].name);
-        }
-      }
-    }
-  }
-  results.resize(next);
-  retry_leftovers(outcomes, results, settings);
-  return results;
+  return Coordinator(cases, settings, observer).run();
 }
 
 }  // namespace harness
