@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "kiv/utf16.h"
-#include "tests/bash_standin/command_line.h"
+#include "platform/command_line-windows.h"
+#include "platform/error.h"
 #include "tests/bash_standin/script.h"
 
 namespace {
@@ -113,10 +114,17 @@ int run(const bash_standin::Pipeline& pipeline) {
     complain(pipeline.command[0] + ": command not found");
     return kNotFound;
   }
-  std::vector<std::wstring> args;
-  for (std::size_t i = 1; i < pipeline.command.size(); ++i)
-    args.push_back(kiv::utf8_to_utf16(pipeline.command[i]));
-  std::wstring line = bash_standin::command_line(program, args);
+  // The program by the path found, then the arguments, quoted as the suite
+  // quotes its own children's.
+  std::vector<std::string> argv = pipeline.command;
+  argv[0] = kiv::utf16_to_utf8(program);
+  std::wstring line;
+  try {
+    line = platform::build_command_line(argv);
+  } catch (const platform::Error& error) {
+    complain(pipeline.command[0] + ": " + error.what());
+    return kCannotRun;
+  }
 
   // The child's standard input is a pipe whose read end alone it inherits;
   // its output goes where ours does. A handle list keeps it to these three.
