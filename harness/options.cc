@@ -1,9 +1,11 @@
 #include "harness/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "harness/escape.h"
 
@@ -12,8 +14,8 @@ namespace harness {
 namespace {
 
 constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
-constexpr std::string_view kCountExpected = "expected a whole number of at least 1";
-constexpr std::string_view kSeedExpected = "expected a whole number from 0 to 18446744073709551615";
+constexpr std::string_view kCountExpected = "a whole number of at least 1";
+constexpr std::string_view kSeedExpected = "a whole number from 0 to 18446744073709551615";
 
 // Quotes a value for an error message, escaping what would break the message
 // across lines or act on a terminal.
@@ -48,15 +50,15 @@ struct ParseState {
   Options options;
   std::optional<std::size_t> threads;
   bool format_given = false;
-  bool colour_given = false;
-  bool suite_name_given = false;
   bool quiet = false;
+  // The options taken so far that may be given only once.
+  std::vector<std::string_view> given_once;
 };
 
-// Two values of one option contradict each other; neither is taken silently.
-void once(bool& given, std::string_view name) {
-  if (given) throw UsageError(std::string(name) + " given more than once");
-  given = true;
+[[noreturn]] void invalid(std::string_view name, std::string_view value,
+                          std::string_view expected) {
+  throw UsageError("invalid value " + quoted(value) + " for " + std::string(name) + ": expected " +
+                   std::string(expected));
 }
 
 template <typename T>
@@ -84,12 +86,14 @@ constexpr Choice<ReportFormat> kFormats[] = {{"pretty", ReportFormat::kPretty},
                                              {"junit", ReportFormat::kJunit}};
 
 // An option takes no value (`flag`) or one (`valued`, given the option's
-// name as written and the value).
+// name and the value). One that sets a single value may be given only once:
+// two values contradict each other, and neither is taken silently.
 struct OptionRule {
   std::string_view name;
   std::string_view alias;
   void (*flag)(ParseState&);
   void (*valued)(ParseState&, std::string_view name, std::string_view value);
+  bool once = false;
 };
 
 constexpr OptionRule kOptionRules[] = {
@@ -105,52 +109,46 @@ constexpr OptionRule kOptionRules[] = {
     {"--shuffle", "", [](ParseState& s) { s.options.shuffle = true; }, nullptr},
     {"--color", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       once(s.colour_given, name);
        s.options.colour = choose(name, value, kColours, "auto, always or never");
-     }},
+     },
+     true},
     {"--suite-name", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       once(s.suite_name_given, name);
        // The schema wants a name that is not empty once blanks are collapsed.
-       if (value.find_first_not_of(" \t\n\r") == std::string_view::npos) {
-         throw UsageError("invalid value " + quoted(value) + " for --suite-name: expected a name");
-       }
+       if (value.find_first_not_of(" \t\n\r") == std::string_view::npos)
+         invalid(name, value, "a name");
        s.options.suite_name = std::string(value);
-     }},
+     },
+     true},
     {"--skip", "", nullptr,
      [](ParseState& s, std::string_view, std::string_view value) {
        s.options.filter.skips.emplace_back(value);
      }},
     {"--test-threads", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       if (s.threads) throw UsageError(std::string(name) + " given more than once");
        s.threads = parse_count(value);
-       if (!s.threads) {
-         throw UsageError("invalid value " + quoted(value) +
-                          " for --test-threads: " + std::string(kCountExpected));
-       }
-     }},
+       if (!s.threads) invalid(name, value, kCountExpected);
+     },
+     true},
     {"--shuffle-seed", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       if (s.options.shuffle_seed) throw UsageError(std::string(name) + " given more than once");
        s.options.shuffle_seed = parse_seed(value);
-       if (!s.options.shuffle_seed) {
-         throw UsageError("invalid value " + quoted(value) +
-                          " for --shuffle-seed: " + std::string(kSeedExpected));
-       }
+       if (!s.options.shuffle_seed) invalid(name, value, kSeedExpected);
        s.options.shuffle = true;
-     }},
+     },
+     true},
     {"--format", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       once(s.format_given, name);
+       s.format_given = true;
        s.options.format = choose(name, value, kFormats, "pretty, terse, json or junit");
-     }},
+     },
+     true},
     {"--junit", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       if (s.options.junit) throw UsageError(std::string(name) + " given more than once");
-       if (value.empty()) throw UsageError("invalid value '' for --junit: expected a file path");
+       if (value.empty()) invalid(name, value, "a file path");
        s.options.junit = std::string(value);
-     }},
+     },
+     true},
 };
 
 const OptionRule* find_rule(std::string_view name) {
@@ -183,7 +181,14 @@ void take_option(ParseState& state, std::span<const std::string_view> args, std:
     if (next == args.size()) throw UsageError("missing value for " + std::string(name));
     inline_value = args[next++];
   }
-  rule->valued(state, name, *inline_value);
+  if (rule->once) {
+    if (std::find(state.given_once.begin(), state.given_once.end(), rule->name) !=
+        state.given_once.end()) {
+      throw UsageError(std::string(rule->name) + " given more than once");
+    }
+    state.given_once.push_back(rule->name);
+  }
+  rule->valued(state, rule->name, *inline_value);
 }
 
 void settle_contradictions(ParseState& state) {
@@ -206,7 +211,7 @@ std::size_t thread_count(const ParseState& state, const std::optional<std::strin
     std::optional<std::size_t> count = parse_count(*threads_env);
     if (!count) {
       throw UsageError("invalid value " + quoted(*threads_env) + " in " +
-                       std::string(kThreadsVariable) + ": " + std::string(kCountExpected));
+                       std::string(kThreadsVariable) + ": expected " + std::string(kCountExpected));
     }
     return *count;
   }
