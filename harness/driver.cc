@@ -208,8 +208,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     };
     RunSettings settings{.threads = options.threads,
                          .slow_threshold = context.slow_threshold,
-                         .stop_starting = stop_starting,
-                         .held_output_delay = context.held_output_delay};
+                         .stop_starting = stop_starting};
     if (context.remove_again) settings.remove_again = context.remove_again;
     results = run_cases(selected, settings, watched);
   } catch (const std::exception& error) {

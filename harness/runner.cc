@@ -14,10 +14,8 @@
 
 #include "harness/case.h"
 #include "harness/case_journal.h"
-#include "harness/command_text.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/removal_failures.h"
 
 namespace harness {
@@ -76,48 +74,15 @@ struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> finished;
-  // Which case each running worker thread runs, for the notices that come
-  // from a case's own thread.
-  std::vector<std::pair<std::thread::id, std::size_t>> workers;
   std::vector<HeldOutput> held;
   std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
 
   bool any_news() const { return !finished.empty() || !held.empty() || !recorded.empty(); }
 };
 
-// Takes the process layer's notices on the case's own thread and queues them
-// for the coordinator, which alone talks to the observer.
-class HeldOutputListener final : public platform::RunListener {
- public:
-  explicit HeldOutputListener(Completions& completions) : completions_(completions) {}
-
-  void output_held_open(const platform::Command& command,
-                        std::chrono::nanoseconds waited) override {
-    try {
-      std::string text = command_text(command);
-      {
-        std::lock_guard lock(completions_.mutex);
-        const auto me = std::this_thread::get_id();
-        auto worker = std::find_if(completions_.workers.begin(), completions_.workers.end(),
-                                   [&](const std::pair<std::thread::id, std::size_t>& entry) {
-                                     return entry.first == me;
-                                   });
-        // A run on a thread the case started itself has no case to name.
-        if (worker == completions_.workers.end()) return;
-        completions_.held.push_back({worker->second, std::move(text), waited});
-      }
-      completions_.changed.notify_one();
-    } catch (const std::bad_alloc&) {
-      // A notice is only a courtesy; the run goes on without it.
-    }
-  }
-
- private:
-  Completions& completions_;
-};
-
-// Queues the records of the case's tool runs for the coordinator, which
-// hands them to the observer as they come and keeps them with the result.
+// Queues what the case's tool runs tell for the coordinator, which alone
+// talks to the observer: the records, handed on as they come and kept with
+// the result, and the notices of output held open.
 class WorkerJournal final : public CaseJournal {
  public:
   WorkerJournal(Completions& completions, std::size_t index)
@@ -132,6 +97,18 @@ class WorkerJournal final : public CaseJournal {
       completions_.changed.notify_one();
     } catch (const std::bad_alloc&) {
       // A record only helps to read a failure; the case goes on without it.
+    }
+  }
+
+  void output_held(std::string command, std::chrono::nanoseconds waited) override {
+    try {
+      {
+        std::lock_guard lock(completions_.mutex);
+        completions_.held.push_back({index_, std::move(command), waited});
+      }
+      completions_.changed.notify_one();
+    } catch (const std::bad_alloc&) {
+      // A notice is only a courtesy; the run goes on without it.
     }
   }
 
@@ -202,12 +179,9 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
   completions.finished.reserve(cases.size());
   std::vector<Running> running;
   std::vector<std::size_t> ended;
-  completions.workers.reserve(limit);
   std::vector<HeldOutput> held;
   std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
   std::vector<CaseResult> results(cases.size());
-  HeldOutputListener listener(completions);
-  const platform::ListenToRuns listening(listener, settings.held_output_delay);
   // Declared last so that, should this function be left by an exception,
   // every started thread is joined before the state it uses is destroyed.
   std::vector<std::jthread> threads(cases.size());
@@ -218,12 +192,8 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
     while (running.size() < limit && next < cases.size() && may_start()) {
       observer.case_started(cases[next].name);
       running.push_back({next, Clock::now()});
-      // Under the lock, so that the thread is known as this case's before it
-      // can send a notice.
-      std::lock_guard lock(completions.mutex);
       threads[next] = std::jthread(run_worker, std::cref(cases[next]), std::ref(outcomes[next]),
                                    std::ref(completions), next);
-      completions.workers.emplace_back(threads[next].get_id(), next);
       ++next;
     }
 
@@ -248,12 +218,6 @@ std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings
       completions.held.clear();
       recorded.swap(completions.recorded);
       completions.recorded.clear();
-      for (std::size_t index : ended) {
-        std::erase_if(completions.workers,
-                      [index](const std::pair<std::thread::id, std::size_t>& entry) {
-                        return entry.second == index;
-                      });
-      }
     }
 
     for (const HeldOutput& notice : held)
