@@ -1,10 +1,11 @@
 // The children running in the whole process, and the course of an
-// interruption through them: the process layer's one piece of process-wide
-// state for interruption. An interruption comes to the process, not to a
-// case, and must reach every running child whichever thread started it, and
-// no child may start once it has come; the list, the interruptions still to
-// be handled and the coordinator's wait all live here, behind one lock that
-// nothing outside this class takes.
+// interruption through them: the process-wide state of interruption, beside
+// what each platform needs to hear of one (the signal mask on POSIX, the
+// console's handler on Windows). An interruption comes to the process, not
+// to a case, and must reach every running child whichever thread started
+// it, and no child may start once it has come; the list, the interruptions
+// still to be handled and the coordinator's wait all live here, behind one
+// lock that only this class and its entries take.
 #pragma once
 
 #include <chrono>
