@@ -18,6 +18,10 @@ void record_tool_run(ToolRunRecord record) {
   if (current_journal) current_journal->record(std::move(record));
 }
 
+void note_output_held(std::string command, std::chrono::nanoseconds waited) {
+  if (current_journal) current_journal->output_held(std::move(command), waited);
+}
+
 JournalScope::JournalScope(CaseJournal& journal) : previous_(current_journal) {
   current_journal = &journal;
 }

@@ -1,9 +1,13 @@
-// Hands the records of the tool runs a case makes to the harness. A case
-// takes no arguments, so the runner installs a journal for the thread that
-// runs the case, and the code that runs the tool records into whichever
-// journal its thread has. This thread-local journal is the harness's one
-// piece of process-wide state.
+// Hands what the tool runs of a case tell to the harness: the record of each
+// run, and the notice of a run whose output is held open. A case takes no
+// arguments, so the runner installs a journal for the thread that runs the
+// case, and the code that runs the tool tells whichever journal its thread
+// has. This thread-local journal is the harness's one piece of process-wide
+// state.
 #pragma once
+
+#include <chrono>
+#include <string>
 
 #include "harness/tool_run_record.h"
 
@@ -13,6 +17,9 @@ class CaseJournal {
  public:
   // On the case's own thread.
   virtual void record(ToolRunRecord record) = 0;
+  // On the case's own thread: `command` (as command_text.h renders it)
+  // ended `waited` ago, but its output is still held open.
+  virtual void output_held(std::string command, std::chrono::nanoseconds waited) = 0;
 
  protected:
   ~CaseJournal() = default;
@@ -24,6 +31,7 @@ bool journal_open();
 
 // Into the calling thread's journal; dropped when it has none.
 void record_tool_run(ToolRunRecord record);
+void note_output_held(std::string command, std::chrono::nanoseconds waited);
 
 // While it lives, the calling thread's journal is `journal`.
 class JournalScope {

@@ -190,8 +190,7 @@ Execution execute(std::span<const Case> selected, const Options& options, const 
   };
   RunSettings settings{.threads = options.threads,
                        .slow_threshold = context.slow_threshold,
-                       .stop_starting = stop_starting,
-                       .held_output_delay = context.held_output_delay};
+                       .stop_starting = stop_starting};
   if (context.remove_again) settings.remove_again = context.remove_again;
   execution.results = run_cases(selected, settings, watched);
   execution.elapsed = std::chrono::steady_clock::now() - start;

@@ -49,7 +49,6 @@ struct Context {
   // Called once when the report can no longer be written, to cut the run
   // short as an interruption would; the run then ends with kFailureStatus.
   std::function<void()> output_lost = {};
-  std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
   // What identifies the run beyond the harness's own options (the tool's
   // path, say), as the JUnit report's first properties.
   RunProperties run_properties = {};

@@ -14,10 +14,8 @@
 
 #include "harness/case.h"
 #include "harness/case_journal.h"
-#include "harness/command_text.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/removal_failures.h"
 
 namespace harness {
@@ -76,48 +74,15 @@ struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> finished;
-  // Which case each running worker thread runs, for the notices that come
-  // from a case's own thread.
-  std::vector<std::pair<std::thread::id, std::size_t>> workers;
   std::vector<HeldOutput> held;
   std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
 
   bool any_news() const { return !finished.empty() || !held.empty() || !recorded.empty(); }
 };
 
-// Takes the process layer's notices on the case's own thread and queues them
-// for the coordinator, which alone talks to the observer.
-class HeldOutputListener final : public platform::RunListener {
- public:
-  explicit HeldOutputListener(Completions& completions) : completions_(completions) {}
-
-  void output_held_open(const platform::Command& command,
-                        std::chrono::nanoseconds waited) override {
-    try {
-      std::string text = command_text(command);
-      {
-        std::lock_guard lock(completions_.mutex);
-        const auto me = std::this_thread::get_id();
-        auto worker = std::find_if(completions_.workers.begin(), completions_.workers.end(),
-                                   [&](const std::pair<std::thread::id, std::size_t>& entry) {
-                                     return entry.first == me;
-                                   });
-        // A run on a thread the case started itself has no case to name.
-        if (worker == completions_.workers.end()) return;
-        completions_.held.push_back({worker->second, std::move(text), waited});
-      }
-      completions_.changed.notify_one();
-    } catch (const std::bad_alloc&) {
-      // A notice is only a courtesy; the run goes on without it.
-    }
-  }
-
- private:
-  Completions& completions_;
-};
-
-// Queues the records of the case's tool runs for the coordinator, which
-// hands them to the observer as they come and keeps them with the result.
+// Queues what the case's tool runs tell for the coordinator, which alone
+// talks to the observer: the records, handed on as they come and kept with
+// the result, and the notices of output held open.
 class WorkerJournal final : public CaseJournal {
  public:
   WorkerJournal(Completions& completions, std::size_t index)
@@ -132,6 +97,18 @@ class WorkerJournal final : public CaseJournal {
       completions_.changed.notify_one();
     } catch (const std::bad_alloc&) {
       // A record only helps to read a failure; the case goes on without it.
+    }
+  }
+
+  void output_held(std::string command, std::chrono::nanoseconds waited) override {
+    try {
+      {
+        std::lock_guard lock(completions_.mutex);
+        completions_.held.push_back({index_, std::move(command), waited});
+      }
+      completions_.changed.notify_one();
+    } catch (const std::bad_alloc&) {
+      // A notice is only a courtesy; the run goes on without it.
     }
   }
 
@@ -203,11 +180,8 @@ class Coordinator {
                         std::max<std::size_t>(cases.size(), 1))),
         outcomes_(cases.size()),
         results_(cases.size()),
-        listener_(completions_),
-        listening_(listener_, settings.held_output_delay),
         threads_(cases.size()) {
     completions_.finished.reserve(cases.size());
-    completions_.workers.reserve(limit_);
   }
 
   std::vector<CaseResult> run() {
@@ -229,12 +203,8 @@ class Coordinator {
     while (running_.size() < limit_ && next_ < cases_.size() && may_start()) {
       observer_.case_started(cases_[next_].name);
       running_.push_back({next_, Clock::now()});
-      // Under the lock, so that the thread is known as this case's before it
-      // can send a notice.
-      std::lock_guard lock(completions_.mutex);
       threads_[next_] = std::jthread(run_worker, std::cref(cases_[next_]),
                                      std::ref(outcomes_[next_]), std::ref(completions_), next_);
-      completions_.workers.emplace_back(threads_[next_].get_id(), next_);
       ++next_;
     }
   }
@@ -261,12 +231,6 @@ class Coordinator {
     completions_.held.clear();
     recorded_.swap(completions_.recorded);
     completions_.recorded.clear();
-    for (std::size_t index : ended_) {
-      std::erase_if(completions_.workers,
-                    [index](const std::pair<std::thread::id, std::size_t>& entry) {
-                      return entry.second == index;
-                    });
-    }
   }
 
   void pass_on_news() {
@@ -323,8 +287,6 @@ class Coordinator {
   std::vector<HeldOutput> held_;
   std::vector<std::pair<std::size_t, ToolRunRecord>> recorded_;
   Completions completions_;
-  HeldOutputListener listener_;
-  const platform::ListenToRuns listening_;
   // Declared last so that, should the run be left by an exception, every
   // started thread is joined before the state it uses is destroyed.
   std::vector<std::jthread> threads_;

@@ -49,9 +49,6 @@ struct RunSettings {
   // Whether the run is being cut short: once it says so, no further case
   // starts. Asked before each start; never when empty.
   std::function<bool()> stop_starting = {};
-  // A case whose command has ended while something it started still holds
-  // the command's output open is reported once after this long.
-  std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
   // Removes a directory a case could not remove and says whether it is gone;
   // a seam for tests.
   std::function<bool(const std::filesystem::path&)> remove_again = platform::remove_tree_fully;
@@ -64,7 +61,9 @@ class RunObserver {
   virtual void case_finished(const CaseResult& result) = 0;
   virtual void case_slow(std::string_view name) = 0;
   // The case's command (program and arguments, quoted where needed) ended
-  // `waited` ago, but its output is still held open, so the case waits on.
+  // `waited` ago, but its output is still held open, so the case waits on:
+  // what a tool run on the case's own thread noted in its journal
+  // (case_journal.h).
   virtual void case_output_held(std::string_view name, std::string_view command,
                                 std::chrono::nanoseconds waited) = 0;
   // A tool run the case made on its own thread has ended; before the case's

@@ -302,12 +302,16 @@ TEST(RunCases, OneThreadNamesNoSlowCase) {
             (std::vector<Recorder::Event>{{"started", "slow"}, {"finished", "slow"}}));
 }
 
-TEST(RunCases, EachCaseKeepsTheRecordsMadeOnItsOwnThreadInOrder) {
+TEST(RunCases, EachCaseKeepsTheRecordsAndNoticesMadeOnItsOwnThreadInOrder) {
   auto recording = [](std::string prefix) {
     return [prefix] {
       record_tool_run({.command = prefix + " 1"});
       // A thread the case starts has no journal: its runs are not the case's.
-      std::thread([prefix] { record_tool_run({.command = prefix + " elsewhere"}); }).join();
+      std::thread([prefix] {
+        record_tool_run({.command = prefix + " elsewhere"});
+        note_output_held(prefix + " elsewhere", 1ms);
+      }).join();
+      note_output_held(prefix + " lingering", 5ms);
       record_tool_run({.command = prefix + " 2"});
       if (prefix == "b") throw CaseFailure("boom");
     };
@@ -331,10 +335,12 @@ TEST(RunCases, EachCaseKeepsTheRecordsMadeOnItsOwnThreadInOrder) {
     }
     const std::string n(name);
     EXPECT_EQ(seen, (std::vector<std::string>{"started " + n, "run " + n + ": " + n + " 1",
+                                              "held " + n + ": " + n + " lingering after 5000000ns",
                                               "run " + n + ": " + n + " 2", "finished " + n}));
   }
-  // Outside a case, a record goes nowhere.
+  // Outside a case, a record or a notice goes nowhere.
   EXPECT_FALSE(journal_open());
+  note_output_held("nowhere", 1ms);
 }
 
 TEST(RunCases, NoCasesIsAnEmptyRun) {

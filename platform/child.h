@@ -1,39 +1,43 @@
 // What each platform provides to run_process: starting a child on three new
 // pipes, reading its output, waiting for it, and cutting it short. The
-// portable part (environment, lookup, readers, the registry of running
+// portable part (environment, lookup, readers, the list of running
 // children) lives in process.cc and running_children.cc.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/interrupt.h"
 
 namespace platform::detail {
 
-// The suite's read end of one of a child's output pipes. Holds a descriptor
-// on POSIX and a HANDLE on Windows, stored as an integer so that this header
-// names no platform type.
+// The suite's read end of one of a child's output pipes, with what abandon()
+// needs. What it holds is each platform's own (Native, defined beside
+// start_child), so that this header names no platform type.
 class ReadPipe {
  public:
+  struct Native;
+  // Frees what the platform holds; defined beside Native, so that the moves
+  // and the destructor need no complete type.
+  struct DropNative {
+    void operator()(Native* native) const noexcept;
+  };
+
+  // Holds nothing: reads fail and abandon() does nothing.
   ReadPipe() = default;
-  // Takes the handle, and makes what abandon() needs. Throws platform::Error.
-  explicit ReadPipe(std::intptr_t handle);
-  ReadPipe(ReadPipe&& other) noexcept;
-  ReadPipe& operator=(ReadPipe&& other) noexcept;
-  ReadPipe(const ReadPipe&) = delete;
-  ReadPipe& operator=(const ReadPipe&) = delete;
-  ~ReadPipe();
+  explicit ReadPipe(std::unique_ptr<Native, DropNative> native) : native_(std::move(native)) {}
 
   // Bytes read into `buffer`, 0 at the end of the stream, nothing on a read
   // error or once abandoned. Blocks until some output arrives or abandon().
   std::optional<std::size_t> read(std::span<char> buffer);
-  // Closes the handle; what abandon() uses stays until the pipe is dropped.
+  // Closes the pipe; what abandon() uses stays until the pipe is dropped.
   // Only on the thread that reads.
   void close() noexcept;
   // Ends a read blocked on another thread, and every later one, as a read
@@ -42,12 +46,7 @@ class ReadPipe {
   void abandon() noexcept;
 
  private:
-  std::intptr_t handle_ = -1;
-  // Each platform's means for abandon(): on POSIX, the two ends of a pipe
-  // that read() polls beside the output; on Windows abandon_read_ points to
-  // the state that cancels a blocked read, and abandon_write_ is unused.
-  std::intptr_t abandon_read_ = -1;
-  std::intptr_t abandon_write_ = -1;
+  std::unique_ptr<Native, DropNative> native_;
 };
 
 // A started child, waited for on every way out so that none outlives the run
@@ -56,22 +55,24 @@ class ReadPipe {
 // (Windows) while the run drains what the child's descendants hold open.
 class ChildProcess {
  public:
+  // The platform's own: the process id on POSIX, the process and its job
+  // object on Windows. Dropping it waits for the child.
+  struct Native;
+  struct DropNative {
+    void operator()(Native* native) const noexcept;
+  };
+
   ChildProcess() = default;
-  // `job` is the Windows job object the child was started in; POSIX has none.
-  explicit ChildProcess(std::intptr_t id, std::intptr_t job = -1) : id_(id), job_(job) {}
-  ChildProcess(ChildProcess&& other) noexcept;
-  ChildProcess& operator=(ChildProcess&& other) noexcept;
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess();
+  explicit ChildProcess(std::unique_ptr<Native, DropNative> native) : native_(std::move(native)) {}
 
   // Waits without a time limit; the 32-bit exit status read as signed, or -1
-  // when the platform reports none. Throws platform::Error.
+  // when the platform reports none. Only on a started child. Throws
+  // platform::Error.
   std::int32_t wait();
 
   // Passes `why` on to the child and what it started (on POSIX the signal to
-  // its process group; on Windows the console has already told them). Safe from any thread while
-  // the child is held, also during wait().
+  // its process group; on Windows the console has already told them). Safe
+  // from any thread while the child is held, also during wait().
   void interrupt(Interruption why) noexcept;
   // Ends the child and what it started at once (on POSIX SIGKILL to its
   // process group, on Windows the termination of its job). Safe as
@@ -79,8 +80,7 @@ class ChildProcess {
   void kill() noexcept;
 
  private:
-  std::intptr_t id_ = -1;
-  std::intptr_t job_ = -1;
+  std::unique_ptr<Native, DropNative> native_;
 };
 
 struct StartedChild {

@@ -1,9 +1,25 @@
 // Cutting a run short: what interrupts it, and the watch that, while it lives,
 // turns an interruption into an orderly end of every running child.
+//
+// How an interruption travels. A signal (POSIX: SIGINT, SIGTERM, SIGHUP,
+// taken by a thread of its own with sigwait) or a console event (Windows:
+// the console's handler thread) reaches OutsideInterruptions, which hands it
+// to the list of running children (running_children.h); the report's loss
+// comes the same way through InterruptWatch::interrupt. From that moment no
+// child starts and every running run is marked cut short. The list's
+// coordinator thread then passes the interruption on to each child (POSIX:
+// the signal to its process group) and, after the grace period or a second
+// interruption, kills what is left and stops waiting for its output. Each
+// run_process so cut short throws Interrupted, which the harness's runner
+// takes for an interrupted case; the harness asks interrupted() before it
+// starts each case and starts no more, writes its report with the cases not
+// run, and the entry then calls end_as_interrupted, which ends the process
+// as the interruption would have (POSIX: the same signal; Windows: the
+// status of Ctrl-C), or returns for one from within, whose status is the
+// harness's own.
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -68,16 +84,7 @@ class InterruptWatch {
   void end_as_interrupted();
 
  private:
-  void deliver(Interruption why);
-  void coordinate(std::stop_token stop);
   void stop_watching();
-
-  std::chrono::nanoseconds grace_;
-  // Guarded by the lock of the registry of running children.
-  std::deque<Interruption> pending_;
-  bool interrupted_ = false;
-  std::optional<Interruption> from_outside_;
-  bool stopping_ = false;
 
   // Made first and dropped first: it delivers to the coordinator.
   std::unique_ptr<detail::OutsideInterruptions> outside_;

@@ -14,9 +14,10 @@
 #include "platform/child.h"
 #include "platform/console_events-windows.h"
 #include "platform/path_text.h"
-#include "platform/testing/probe_path-windows.h"
 #include "platform/process.h"
+#include "platform/read_pipe-windows.h"
 #include "platform/temp_dir.h"
+#include "platform/testing/probe_path-windows.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {
@@ -177,7 +178,7 @@ TEST(InterruptWindows, AbandonEndsAReadBlockedOnAPipeSomeoneElseHolds) {
   HANDLE write_end = nullptr;
   ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
   const UniqueHandle writer(write_end);
-  detail::ReadPipe pipe(reinterpret_cast<std::intptr_t>(read_end));
+  detail::ReadPipe pipe = detail::read_pipe_of(UniqueHandle(read_end));
   char buffer[16];
   auto read = std::async(std::launch::async, [&] { return pipe.read(buffer); });
   // Most likely inside ReadFile by now; the abandon works either way.

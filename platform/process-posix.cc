@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/child.h"
 #include "platform/error.h"
@@ -74,41 +76,20 @@ void reap(pid_t pid) noexcept {
 
 }  // namespace
 
-ReadPipe::ReadPipe(std::intptr_t handle) : handle_(handle) {
-  try {
-    Pipe abandon = make_pipe();
-    abandon_read_ = abandon.read.release();
-    abandon_write_ = abandon.write.release();
-  } catch (...) {
-    close();
-    throw;
-  }
-}
+struct ReadPipe::Native {
+  UniqueFd pipe;
+  // A pipe of its own that read() polls beside the output: abandon() writes
+  // to it.
+  Pipe abandon;
+};
 
-ReadPipe::ReadPipe(ReadPipe&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      abandon_read_(std::exchange(other.abandon_read_, -1)),
-      abandon_write_(std::exchange(other.abandon_write_, -1)) {}
-
-ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
-  if (this != &other) {
-    ReadPipe old(std::move(*this));
-    handle_ = std::exchange(other.handle_, -1);
-    abandon_read_ = std::exchange(other.abandon_read_, -1);
-    abandon_write_ = std::exchange(other.abandon_write_, -1);
-  }
-  return *this;
-}
-
-ReadPipe::~ReadPipe() {
-  close();
-  if (abandon_read_ >= 0) ::close(static_cast<int>(abandon_read_));
-  if (abandon_write_ >= 0) ::close(static_cast<int>(abandon_write_));
+void ReadPipe::DropNative::operator()(Native* native) const noexcept {
+  delete native;
 }
 
 std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
-  pollfd watched[2] = {{static_cast<int>(handle_), POLLIN, 0},
-                       {static_cast<int>(abandon_read_), POLLIN, 0}};
+  if (!native_) return std::nullopt;
+  pollfd watched[2] = {{native_->pipe.get(), POLLIN, 0}, {native_->abandon.read.get(), POLLIN, 0}};
   while (true) {
     if (::poll(watched, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -116,51 +97,49 @@ std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
     }
     if (watched[1].revents != 0) return std::nullopt;
     if (watched[0].revents == 0) continue;
-    const ssize_t n = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
+    const ssize_t n = ::read(native_->pipe.get(), buffer.data(), buffer.size());
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return std::nullopt;
   }
 }
 
 void ReadPipe::close() noexcept {
-  if (handle_ >= 0) ::close(static_cast<int>(std::exchange(handle_, -1)));
+  if (native_) native_->pipe.reset();
 }
 
 void ReadPipe::abandon() noexcept {
+  if (!native_) return;
   // One byte is never drained, so every later poll sees it too. Should the
   // write fail, the pipe already holds one.
   const char byte = 0;
-  if (abandon_write_ >= 0) {
-    while (::write(static_cast<int>(abandon_write_), &byte, 1) < 0 && errno == EINTR) {
-    }
+  while (::write(native_->abandon.write.get(), &byte, 1) < 0 && errno == EINTR) {
   }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : id_(std::exchange(other.id_, -1)) {}
+struct ChildProcess::Native {
+  // 0 until the child has started.
+  pid_t pid = 0;
 
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    ChildProcess old(std::move(*this));
-    id_ = std::exchange(other.id_, -1);
+  ~Native() {
+    if (pid > 0) reap(pid);
   }
-  return *this;
-}
+};
 
-ChildProcess::~ChildProcess() {
-  if (id_ > 0) reap(static_cast<pid_t>(id_));
+void ChildProcess::DropNative::operator()(Native* native) const noexcept {
+  delete native;
 }
 
 std::int32_t ChildProcess::wait() {
-  const siginfo_t info = wait_without_reaping(static_cast<pid_t>(id_));
+  const siginfo_t info = wait_without_reaping(native_->pid);
   return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
 void ChildProcess::interrupt(Interruption why) noexcept {
-  if (id_ > 0) ::killpg(static_cast<pid_t>(id_), signal_of(why));
+  if (native_) ::killpg(native_->pid, signal_of(why));
 }
 
 void ChildProcess::kill() noexcept {
-  if (id_ > 0) ::killpg(static_cast<pid_t>(id_), SIGKILL);
+  if (native_) ::killpg(native_->pid, SIGKILL);
 }
 
 std::chrono::nanoseconds interruption_settle_time(std::int32_t) {
@@ -209,8 +188,11 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   // The suite's ends are ready before the child starts, so that nothing can
   // fail between its start and its being held.
   StartedChild started;
-  started.output = ReadPipe(output.read.release());
-  started.errors = ReadPipe(errors.read.release());
+  started.output = ReadPipe(std::unique_ptr<ReadPipe::Native, ReadPipe::DropNative>(
+      new ReadPipe::Native{std::move(output.read), make_pipe()}));
+  started.errors = ReadPipe(std::unique_ptr<ReadPipe::Native, ReadPipe::DropNative>(
+      new ReadPipe::Native{std::move(errors.read), make_pipe()}));
+  std::unique_ptr<ChildProcess::Native, ChildProcess::DropNative> held(new ChildProcess::Native);
 
   auto argv_texts = argv;
   auto environment_texts = environment;
@@ -227,7 +209,8 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
   // is ever written to its standard input, so the suite's end closes at once,
   // before the readers start: a child waiting on its input can never hold up
   // a failed start of a reader.
-  started.process = ChildProcess(pid);
+  held->pid = pid;
+  started.process = ChildProcess(std::move(held));
   return started;
 }
 

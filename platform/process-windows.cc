@@ -15,6 +15,7 @@
 #include "platform/interrupt.h"
 #include "platform/last_error-windows.h"
 #include "platform/path_text.h"
+#include "platform/read_pipe-windows.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform::detail {
@@ -22,14 +23,6 @@ namespace {
 
 // The status a child killed by an interrupted run ends with.
 constexpr UINT kKilledStatus = 1;
-
-HANDLE as_handle(std::intptr_t value) {
-  return reinterpret_cast<HANDLE>(value);
-}
-
-std::intptr_t as_value(HANDLE handle) {
-  return reinterpret_cast<std::intptr_t>(handle);
-}
 
 struct Pipe {
   UniqueHandle read;
@@ -86,9 +79,15 @@ class StartAttributes {
   bool initialized_ = false;
 };
 
-// What abandon() needs to end a read blocked on another thread: a pipe read
-// cannot wait on anything else, so it is cancelled on the reading thread.
-struct ReadCancel {
+}  // namespace
+
+struct ReadPipe::Native {
+  explicit Native(UniqueHandle handle) : pipe(std::move(handle)) {}
+
+  UniqueHandle pipe;
+  // What abandon() needs to end a read blocked on another thread: a pipe
+  // read cannot wait on anything else, so it is cancelled on the reading
+  // thread.
   std::mutex mutex;
   bool abandoned = false;
   // Set from just before a ReadFile to just after it.
@@ -98,66 +97,40 @@ struct ReadCancel {
   DWORD reader_id = 0;
 };
 
-ReadCancel* cancel_of(std::intptr_t value) {
-  return value == -1 ? nullptr : reinterpret_cast<ReadCancel*>(value);
+void ReadPipe::DropNative::operator()(Native* native) const noexcept {
+  delete native;
 }
 
-}  // namespace
-
-ReadPipe::ReadPipe(std::intptr_t handle) : handle_(handle) {
-  try {
-    abandon_read_ = reinterpret_cast<std::intptr_t>(new ReadCancel);
-  } catch (...) {
-    close();
-    throw;
-  }
-}
-
-ReadPipe::ReadPipe(ReadPipe&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      abandon_read_(std::exchange(other.abandon_read_, -1)),
-      abandon_write_(std::exchange(other.abandon_write_, -1)) {}
-
-ReadPipe& ReadPipe::operator=(ReadPipe&& other) noexcept {
-  if (this != &other) {
-    ReadPipe old(std::move(*this));
-    handle_ = std::exchange(other.handle_, -1);
-    abandon_read_ = std::exchange(other.abandon_read_, -1);
-    abandon_write_ = std::exchange(other.abandon_write_, -1);
-  }
-  return *this;
-}
-
-ReadPipe::~ReadPipe() {
-  close();
-  delete cancel_of(abandon_read_);
+ReadPipe read_pipe_of(UniqueHandle handle) {
+  return ReadPipe(std::unique_ptr<ReadPipe::Native, ReadPipe::DropNative>(
+      new ReadPipe::Native(std::move(handle))));
 }
 
 std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
-  ReadCancel* cancel = cancel_of(abandon_read_);
-  if (cancel == nullptr) return std::nullopt;
+  if (!native_) return std::nullopt;
+  Native& native = *native_;
   const auto room = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
   while (true) {
     {
-      const std::lock_guard lock(cancel->mutex);
-      if (cancel->abandoned) return std::nullopt;
-      if (cancel->reader_id != ::GetCurrentThreadId()) {
+      const std::lock_guard lock(native.mutex);
+      if (native.abandoned) return std::nullopt;
+      if (native.reader_id != ::GetCurrentThreadId()) {
         HANDLE thread = nullptr;
         if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
                                &thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
           return std::nullopt;
         }
-        cancel->reader.reset(thread);
-        cancel->reader_id = ::GetCurrentThreadId();
+        native.reader.reset(thread);
+        native.reader_id = ::GetCurrentThreadId();
       }
-      cancel->reading = true;
+      native.reading = true;
     }
     DWORD n = 0;
-    const BOOL read = ::ReadFile(as_handle(handle_), buffer.data(), room, &n, nullptr);
+    const BOOL read = ::ReadFile(native.pipe.get(), buffer.data(), room, &n, nullptr);
     const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
     {
-      const std::lock_guard lock(cancel->mutex);
-      cancel->reading = false;
+      const std::lock_guard lock(native.mutex);
+      native.reading = false;
     }
     if (!read) {
       // The last writer closing its end is how a pipe's output ends; a read
@@ -173,52 +146,45 @@ std::optional<std::size_t> ReadPipe::read(std::span<char> buffer) {
 }
 
 void ReadPipe::close() noexcept {
-  if (handle_ != -1) ::CloseHandle(as_handle(std::exchange(handle_, -1)));
+  if (native_) native_->pipe.reset();
 }
 
 void ReadPipe::abandon() noexcept {
-  ReadCancel* cancel = cancel_of(abandon_read_);
-  if (cancel == nullptr) return;
-  std::unique_lock lock(cancel->mutex);
-  cancel->abandoned = true;
+  if (!native_) return;
+  Native& native = *native_;
+  std::unique_lock lock(native.mutex);
+  native.abandoned = true;
   // The reader may be between its look at the flag and the start of its
   // ReadFile, where a cancel finds nothing to cancel; it is repeated until
   // the reader is out of ReadFile, after which it sees the flag.
-  while (cancel->reading) {
-    ::CancelSynchronousIo(cancel->reader.get());
+  while (native.reading) {
+    ::CancelSynchronousIo(native.reader.get());
     lock.unlock();
     ::Sleep(1);
     lock.lock();
   }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id_(std::exchange(other.id_, -1)), job_(std::exchange(other.job_, -1)) {}
+struct ChildProcess::Native {
+  UniqueHandle process;
+  // The job object the child was started in.
+  UniqueHandle job;
 
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    ChildProcess old(std::move(*this));
-    id_ = std::exchange(other.id_, -1);
-    job_ = std::exchange(other.job_, -1);
-  }
-  return *this;
-}
-
-ChildProcess::~ChildProcess() {
-  if (id_ != -1) {
-    const HANDLE process = as_handle(id_);
-    ::WaitForSingleObject(process, INFINITE);
-    ::CloseHandle(process);
-  }
   // The job was never set to kill on its closing: a process the tool leaves
   // behind on purpose outlives a run that ends normally.
-  if (job_ != -1) ::CloseHandle(as_handle(job_));
+  ~Native() {
+    if (process) ::WaitForSingleObject(process.get(), INFINITE);
+  }
+};
+
+void ChildProcess::DropNative::operator()(Native* native) const noexcept {
+  delete native;
 }
 
 std::int32_t ChildProcess::wait() {
-  // The handles stay until the destructor, so that kill() can still reach
-  // the job, and wait() races no close.
-  const HANDLE process = as_handle(id_);
+  // The handles stay until the child is dropped, so that kill() can still
+  // reach the job, and wait() races no close.
+  const HANDLE process = native_->process.get();
   if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) throw last_error();
   DWORD status = 0;
   if (!::GetExitCodeProcess(process, &status)) throw last_error();
@@ -235,11 +201,7 @@ void ChildProcess::interrupt(Interruption) noexcept {
 }
 
 void ChildProcess::kill() noexcept {
-  if (job_ != -1) {
-    ::TerminateJobObject(as_handle(job_), kKilledStatus);
-  } else if (id_ != -1) {
-    ::TerminateProcess(as_handle(id_), kKilledStatus);
-  }
+  if (native_) ::TerminateJobObject(native_->job.get(), kKilledStatus);
 }
 
 std::chrono::nanoseconds interruption_settle_time(std::int32_t status) {
@@ -306,8 +268,10 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
 
   // The suite's ends are ready before the child starts, so that nothing can
   // fail between its start and its being held.
-  ReadPipe output_end(as_value(output.read.release()));
-  ReadPipe errors_end(as_value(errors.read.release()));
+  ReadPipe output_end = read_pipe_of(std::move(output.read));
+  ReadPipe errors_end = read_pipe_of(std::move(errors.read));
+  std::unique_ptr<ChildProcess::Native, ChildProcess::DropNative> held(
+      new ChildProcess::Native{UniqueHandle(), std::move(job)});
 
   PROCESS_INFORMATION info{};
   // The environment block is only read, but CreateProcessW takes it through a
@@ -318,12 +282,12 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
                         environment_copy.data(), nullptr, &startup.StartupInfo, &info)) {
     throw last_error();
   }
+  held->process.reset(info.hProcess);
   ::CloseHandle(info.hThread);
 
   // The child's ends now live in the child; closing ours lets the readers see
   // the end of its output, and nothing is ever written to its input.
-  return StartedChild{ChildProcess(as_value(info.hProcess), as_value(job.release())),
-                      std::move(output_end), std::move(errors_end)};
+  return StartedChild{ChildProcess(std::move(held)), std::move(output_end), std::move(errors_end)};
 }
 
 }  // namespace platform::detail

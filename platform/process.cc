@@ -73,21 +73,35 @@ class ReadersLeft {
   int count_;
 };
 
+// Who hears of output held open, and after how long: the one listener in the
+// process (ListenToRuns), behind a lock of its own that is held while it is
+// told, so that dropping it waits for a call in progress.
+struct HeldOutputListener {
+  std::mutex mutex;
+  RunListener* listener = nullptr;
+  std::chrono::nanoseconds delay = kDefaultHeldOutputDelay;
+};
+
+HeldOutputListener& held_output_listener() {
+  static HeldOutputListener held;
+  return held;
+}
+
 // Once the child has ended, its output stays open only while something it
 // started holds it; the run keeps waiting, but after a while says so, since
 // nothing else would tell a person why the run does not end.
 void wait_for_readers(const Command& command, ReadersLeft& readers,
-                      detail::RegisteredChild& child) {
-  detail::RunRegistry& registry = detail::run_registry();
+                      const detail::RunningChild& child) {
+  HeldOutputListener& held = held_output_listener();
   std::chrono::nanoseconds delay;
   {
-    std::lock_guard lock(registry.mutex);
-    delay = registry.held_output_delay;
+    std::lock_guard lock(held.mutex);
+    delay = held.delay;
   }
   if (readers.wait_until(std::chrono::steady_clock::now() + delay)) return;
   if (!child.cut_short()) {
-    std::lock_guard lock(registry.mutex);
-    if (registry.listener) registry.listener->output_held_open(command, delay);
+    std::lock_guard lock(held.mutex);
+    if (held.listener) held.listener->output_held_open(command, delay);
   }
 }
 
@@ -106,8 +120,8 @@ CommandResult run_process(const Command& command) {
   argv.push_back(command.program);
   argv.insert(argv.end(), command.args.begin(), command.args.end());
 
-  detail::RegisteredChild registered(program, argv, environment);
-  detail::StartedChild& child = registered.child();
+  detail::RunningChild running(program, argv, environment);
+  detail::StartedChild& child = running.child();
 
   CommandResult result;
   {
@@ -131,30 +145,30 @@ CommandResult run_process(const Command& command) {
       throw Error::custom(ErrorKind::kOther,
                           std::string("cannot start an output reader: ") + error.what());
     }
-    result.exit_code = registered.wait();
-    wait_for_readers(command, readers, registered);
+    result.exit_code = running.wait();
+    wait_for_readers(command, readers, running);
   }
   // A run that ends while an interruption is on its way is interrupted too,
   // not judged on what its child did on the way out.
-  if (registered.cut_short() ||
-      registered.await_cut_short(detail::interruption_settle_time(result.exit_code))) {
+  if (running.cut_short() ||
+      running.await_cut_short(detail::interruption_settle_time(result.exit_code))) {
     throw Interrupted();
   }
   return result;
 }
 
 ListenToRuns::ListenToRuns(RunListener& listener, std::chrono::nanoseconds delay) {
-  detail::RunRegistry& registry = detail::run_registry();
-  std::lock_guard lock(registry.mutex);
-  registry.listener = &listener;
-  registry.held_output_delay = delay;
+  HeldOutputListener& held = held_output_listener();
+  std::lock_guard lock(held.mutex);
+  held.listener = &listener;
+  held.delay = delay;
 }
 
 ListenToRuns::~ListenToRuns() {
-  detail::RunRegistry& registry = detail::run_registry();
-  std::lock_guard lock(registry.mutex);
-  registry.listener = nullptr;
-  registry.held_output_delay = std::chrono::seconds(5);
+  HeldOutputListener& held = held_output_listener();
+  std::lock_guard lock(held.mutex);
+  held.listener = nullptr;
+  held.delay = kDefaultHeldOutputDelay;
 }
 
 }  // namespace platform

@@ -48,13 +48,17 @@ class RunListener {
   ~RunListener() = default;
 };
 
+// How long a run waits for output held open before its listener hears of it.
+inline constexpr std::chrono::seconds kDefaultHeldOutputDelay{5};
+
 // While it lives, `listener` hears of every run in the process whose output
-// is still open `delay` after its child ended. One at a time; its
-// destruction waits for a call in progress.
+// is still open `delay` after its child ended: process-wide, as a run cannot
+// be handed a listener by the case that makes it. One at a time, installed by
+// a program's entry; its destruction waits for a call in progress.
 class ListenToRuns {
  public:
   explicit ListenToRuns(RunListener& listener,
-                        std::chrono::nanoseconds delay = std::chrono::seconds(5));
+                        std::chrono::nanoseconds delay = kDefaultHeldOutputDelay);
   ~ListenToRuns();
   ListenToRuns(const ListenToRuns&) = delete;
   ListenToRuns& operator=(const ListenToRuns&) = delete;

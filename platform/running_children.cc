@@ -4,28 +4,97 @@
 
 namespace platform::detail {
 
-RunRegistry& run_registry() {
-  static RunRegistry registry;
-  return registry;
+RunningChildren& running_children() {
+  static RunningChildren children;
+  return children;
 }
 
-void mark_runs_cut_short(RunRegistry& registry) {
-  registry.refusing = true;
-  for (RegisteredChild* run : registry.runs)
+void RunningChildren::begin_watch() {
+  std::lock_guard lock(mutex_);
+  refusing_ = false;
+  watched_ = true;
+  pending_.clear();
+  passed_on_ = false;
+  from_outside_.reset();
+  stopping_ = false;
+}
+
+void RunningChildren::end_watch() {
+  {
+    std::lock_guard lock(mutex_);
+    refusing_ = false;
+    watched_ = false;
+  }
+  changed_.notify_all();
+}
+
+void RunningChildren::interrupt(Interruption why, bool from_outside) {
+  {
+    std::lock_guard lock(mutex_);
+    if (from_outside && !from_outside_) from_outside_ = why;
+    pending_.push_back(why);
+    // At once, not when the coordinator gets to it: a run whose child ends
+    // on the same Ctrl-C (on Windows the console tells it as it tells the
+    // suite) is judged interrupted from this moment on.
+    mark_cut_short();
+  }
+  changed_.notify_all();
+}
+
+bool RunningChildren::interrupted() const {
+  std::lock_guard lock(mutex_);
+  return passed_on_ || !pending_.empty();
+}
+
+std::optional<Interruption> RunningChildren::from_outside() const {
+  std::lock_guard lock(mutex_);
+  return from_outside_;
+}
+
+void RunningChildren::coordinate(std::chrono::nanoseconds grace) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+  if (stopping_) return;
+  const Interruption first = pending_.front();
+  pending_.pop_front();
+  passed_on_ = true;
+  pass_on(first);
+
+  changed_.wait_until(lock, std::chrono::steady_clock::now() + grace,
+                      [&] { return stopping_ || !pending_.empty() || runs_.empty(); });
+  if (stopping_) return;
+  // No child starts any more, so what is on the list now is all there is to
+  // end; with every run over, nothing is.
+  kill_all();
+  pending_.clear();
+  changed_.wait(lock, [&] { return stopping_; });
+}
+
+void RunningChildren::stop_coordinating() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+}
+
+void RunningChildren::mark_cut_short() {
+  refusing_ = true;
+  for (RunningChild* run : runs_)
     run->cut_short_ = true;
 }
 
-void interrupt_runs(RunRegistry& registry, Interruption why) {
-  registry.refusing = true;
-  for (RegisteredChild* run : registry.runs) {
+void RunningChildren::pass_on(Interruption why) {
+  refusing_ = true;
+  for (RunningChild* run : runs_) {
     run->cut_short_ = true;
     run->child_.process.interrupt(why);
   }
 }
 
-void kill_runs(RunRegistry& registry) {
-  registry.refusing = true;
-  for (RegisteredChild* run : registry.runs) {
+void RunningChildren::kill_all() {
+  refusing_ = true;
+  for (RunningChild* run : runs_) {
     run->cut_short_ = true;
     run->child_.process.kill();
     // What is still open after the kill is held by a process that left the
@@ -36,48 +105,50 @@ void kill_runs(RunRegistry& registry) {
   }
 }
 
-RegisteredChild::RegisteredChild(const std::string& program, const std::vector<std::string>& argv,
-                                 const std::vector<std::string>& environment) {
-  RunRegistry& registry = run_registry();
-  std::lock_guard lock(registry.mutex);
-  if (registry.refusing) throw Interrupted();
+RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& argv,
+                           const std::vector<std::string>& environment) {
+  RunningChildren& children = running_children();
+  std::lock_guard lock(children.mutex_);
+  if (children.refusing_) throw Interrupted();
   // Room first, so that a child once started is always on the list.
-  registry.runs.reserve(registry.runs.size() + 1);
+  children.runs_.reserve(children.runs_.size() + 1);
   child_ = start_child(program, argv, environment);
-  registry.runs.push_back(this);
+  children.runs_.push_back(this);
 }
 
-RegisteredChild::~RegisteredChild() {
+RunningChild::~RunningChild() {
   if (!waited_) {
     try {
       child_.process.wait();
     } catch (...) {
     }
   }
-  RunRegistry& registry = run_registry();
+  RunningChildren& children = running_children();
   {
-    std::lock_guard lock(registry.mutex);
-    std::erase(registry.runs, this);
+    std::lock_guard lock(children.mutex_);
+    std::erase(children.runs_, this);
   }
-  registry.changed.notify_all();
+  children.changed_.notify_all();
 }
 
-std::int32_t RegisteredChild::wait() {
+std::int32_t RunningChild::wait() {
   waited_ = true;
   return child_.process.wait();
 }
 
-bool RegisteredChild::await_cut_short(std::chrono::nanoseconds limit) {
-  RunRegistry& registry = run_registry();
-  std::unique_lock lock(registry.mutex);
-  if (!registry.watched || limit <= std::chrono::nanoseconds::zero()) return cut_short_;
-  return registry.changed.wait_for(lock, limit, [&] { return cut_short_ || !registry.watched; }) &&
-         cut_short_;
+bool RunningChild::cut_short() const {
+  const RunningChildren& children = running_children();
+  std::lock_guard lock(children.mutex_);
+  return cut_short_;
 }
 
-bool RegisteredChild::cut_short() {
-  std::lock_guard lock(run_registry().mutex);
-  return cut_short_;
+bool RunningChild::await_cut_short(std::chrono::nanoseconds limit) const {
+  RunningChildren& children = running_children();
+  std::unique_lock lock(children.mutex_);
+  if (!children.watched_ || limit <= std::chrono::nanoseconds::zero()) return cut_short_;
+  return children.changed_.wait_for(lock, limit, [&] {
+    return cut_short_ || !children.watched_;
+  }) && cut_short_;
 }
 
 }  // namespace platform::detail

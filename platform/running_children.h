@@ -1,79 +1,112 @@
-// The runs in progress in the whole process: the one piece of process-wide
-// state of the process layer. An interruption comes to the process, not to
-// a case, and must reach every running child whichever thread started it,
-// and no child may start once it has come; the list lives here, behind a
-// lock of its own, and nowhere else.
+// The children running in the whole process, and the course of an
+// interruption through them: the process-wide state of interruption, beside
+// what each platform needs to hear of one (the signal mask on POSIX, the
+// console's handler on Windows). An interruption comes to the process, not
+// to a case, and must reach every running child whichever thread started
+// it, and no child may start once it has come; the list, the interruptions
+// still to be handled and the coordinator's wait all live here, behind one
+// lock that only this class and its entries take.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/child.h"
 #include "platform/interrupt.h"
-#include "platform/process.h"
 
 namespace platform::detail {
 
-class RegisteredChild;
+class RunningChild;
 
-struct RunRegistry {
-  std::mutex mutex;
-  // Told when a run ends, and by InterruptWatch when an interruption comes.
-  std::condition_variable changed;
-  std::vector<RegisteredChild*> runs;
+class RunningChildren {
+ public:
+  // Starts a watch's time afresh: children may start, and nothing has
+  // interrupted them yet. From here on an interruption can come.
+  void begin_watch();
+  // No interruption can come any more; a run waiting for one waits no more,
+  // and the children of a later watch start afresh.
+  void end_watch();
+
+  // Takes an interruption, from outside or from within: from this moment no
+  // child starts and every running run is cut short, while the coordinator
+  // passes it on. Safe from any thread; does not block for long.
+  void interrupt(Interruption why, bool from_outside);
+  // Whether the runs are being cut short, for whatever reason.
+  bool interrupted() const;
+  // The first interruption that came from outside, if one did.
+  std::optional<Interruption> from_outside() const;
+
+  // The coordinator's course, on a thread of its own until stop_coordinating:
+  // pass the first interruption on to every running child, give them `grace`
+  // to end, then kill what is left. A second interruption ends the grace
+  // period at once.
+  void coordinate(std::chrono::nanoseconds grace);
+  void stop_coordinating();
+
+ private:
+  friend class RunningChild;
+
+  // With the lock held: refuse new children and mark every running run as
+  // cut short, passing nothing on yet.
+  void mark_cut_short();
+  // With the lock held: refuse new children and pass `why` on to every
+  // running one.
+  void pass_on(Interruption why);
+  // With the lock held: kill every running child and stop waiting for its
+  // output.
+  void kill_all();
+
+  mutable std::mutex mutex_;
+  // Told when a run ends, when an interruption comes and when a watch ends.
+  std::condition_variable changed_;
+  std::vector<RunningChild*> runs_;
   // Set while the runs are being cut short: no child may start.
-  bool refusing = false;
-  // Whether an InterruptWatch lives, so that an interruption can come at all.
-  bool watched = false;
-  RunListener* listener = nullptr;
-  std::chrono::nanoseconds held_output_delay = std::chrono::seconds(5);
+  bool refusing_ = false;
+  // Whether a watch lives, so that an interruption can come at all.
+  bool watched_ = false;
+  // Taken by interrupt(), handed out by the coordinator.
+  std::deque<Interruption> pending_;
+  // Whether the coordinator has passed an interruption on.
+  bool passed_on_ = false;
+  std::optional<Interruption> from_outside_;
+  bool stopping_ = false;
 };
 
-RunRegistry& run_registry();
+RunningChildren& running_children();
 
-// With the registry's lock held: refuse new children and mark every running
-// run as cut short, passing nothing on yet.
-void mark_runs_cut_short(RunRegistry& registry);
-// With the registry's lock held: refuse new children and pass `why` on to
-// every running one.
-void interrupt_runs(RunRegistry& registry, Interruption why);
-// With the registry's lock held: kill every running child and stop waiting
-// for its output.
-void kill_runs(RunRegistry& registry);
-
-// A started child on the registry's list for as long as it lives.
-class RegisteredChild {
+// A started child on the list of running children for as long as it lives.
+class RunningChild {
  public:
-  // Starts the child under the registry's lock, so that an interruption
-  // either finds it on the list or keeps it from starting. Throws
-  // Interrupted while the runs are being cut short, else as start_child.
-  RegisteredChild(const std::string& program, const std::vector<std::string>& argv,
-                  const std::vector<std::string>& environment);
+  // Starts the child under the list's lock, so that an interruption either
+  // finds it on the list or keeps it from starting. Throws Interrupted while
+  // the runs are being cut short, else as start_child.
+  RunningChild(const std::string& program, const std::vector<std::string>& argv,
+               const std::vector<std::string>& environment);
   // Waits for the child if the run has not, still on the list so that an
   // interruption can end it, then leaves the list.
-  ~RegisteredChild();
-  RegisteredChild(const RegisteredChild&) = delete;
-  RegisteredChild& operator=(const RegisteredChild&) = delete;
+  ~RunningChild();
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
 
   StartedChild& child() { return child_; }
   std::int32_t wait();
   // Whether an interruption reached this run.
-  bool cut_short();
+  bool cut_short() const;
   // Whether one reaches it within `limit`, while a watch lives to bring one.
-  bool await_cut_short(std::chrono::nanoseconds limit);
+  bool await_cut_short(std::chrono::nanoseconds limit) const;
 
  private:
-  friend void mark_runs_cut_short(RunRegistry&);
-  friend void interrupt_runs(RunRegistry&, Interruption);
-  friend void kill_runs(RunRegistry&);
+  friend class RunningChildren;
 
   StartedChild child_;
   bool waited_ = false;
-  // Guarded by the registry's lock.
+  // Guarded by the list's lock.
   bool cut_short_ = false;
 };
 

@@ -8,6 +8,9 @@ bool stdout_is_terminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+// Nothing is changed, so nothing is put back.
+struct ConsoleOutput::Saved {};
+
 ConsoleOutput::ConsoleOutput() : colour_(stdout_is_terminal()) {}
 
 ConsoleOutput::~ConsoleOutput() = default;

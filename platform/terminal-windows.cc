@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <new>
 
 namespace platform {
 namespace {
@@ -22,6 +24,12 @@ void binary_unless_console(FILE* stream, DWORD handle) {
 
 }  // namespace
 
+// The console's settings as they were before the report changed them.
+struct ConsoleOutput::Saved {
+  UINT code_page = 0;
+  DWORD mode = 0;
+};
+
 bool stdout_is_terminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
@@ -35,23 +43,23 @@ ConsoleOutput::ConsoleOutput() {
   if (!::GetConsoleMode(out, &mode)) return;
   // The report is written as UTF-8 bytes; a console shows them as such only
   // with its output code page set to UTF-8.
-  old_code_page_ = ::GetConsoleOutputCP();
-  old_mode_ = mode;
-  restore_ = true;
+  // Without room to keep what to put back, the console is left as it is.
+  saved_.reset(new (std::nothrow) Saved{::GetConsoleOutputCP(), mode});
+  if (!saved_) return;
   ::SetConsoleOutputCP(CP_UTF8);
   colour_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
             ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 ConsoleOutput::~ConsoleOutput() {
-  if (!restore_) return;
+  if (!saved_) return;
   // What is still buffered must reach the console before its code page goes
   // back.
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-  if (old_code_page_ != 0) ::SetConsoleOutputCP(old_code_page_);
-  ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), old_mode_);
+  if (saved_->code_page != 0) ::SetConsoleOutputCP(saved_->code_page);
+  ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), saved_->mode);
 }
 
 }  // namespace platform

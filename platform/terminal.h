@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -21,10 +21,12 @@ class ConsoleOutput {
   bool colour() const { return colour_; }
 
  private:
+  // What the platform puts back when this is dropped; defined in each
+  // sibling.
+  struct Saved;
+
   bool colour_ = false;
-  bool restore_ = false;
-  std::uint32_t old_code_page_ = 0;
-  std::uint32_t old_mode_ = 0;
+  std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace platform
