@@ -90,7 +90,10 @@ SuiteRun SuiteTest::run_suite(std::vector<std::string> args, platform::EnvOverri
 
 fs::path SuiteTest::install_tool(const fs::path& path, const fs::path& from) {
   platform::create_directories(path.parent_path());
-  fs::copy_file(from, path, fs::copy_options::overwrite_existing);
+  // Removed first: MinGW's copy_file refuses to overwrite, whatever the
+  // options say.
+  fs::remove(path);
+  fs::copy_file(from, path);
   return path;
 }
 
