@@ -16,7 +16,6 @@ namespace suite::e2e {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::Not;
 
 using SpineWindowsTest = SuiteTest;
