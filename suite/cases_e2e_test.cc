@@ -3,25 +3,31 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "suite/testing/e2e_fixture-posix.h"
+#include "platform/path_text.h"
+#include "suite/testing/e2e_fixture.h"
 
 namespace suite::e2e {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::Eq;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 using CaseTest = SuiteTest;
 
+const std::string kHint = "No online listeners. Pass --all to include offline.";
+
 TEST_F(CaseTest, WrongMarkersFailEachCaseWithItsTextAndTheWholeStandardError) {
-  write_default_tool(R"(printf 'wrong marker for %s\n\nsecond line\n' "$1" >&2
-case "$1" in
-  deliver) cat > /dev/null; [ "$2" = recvr ] && exit 0; exit 1 ;;
-  foobar) exit 2 ;;
-  *) exit 0 ;;
-esac
-)");
+  std::vector<std::string> behaviour;
+  for (const char* command : {"setup", "deliver", "list", "stop", "foobar"})
+    behaviour.push_back(std::string("stderr ") + command + " wrong marker for " + command +
+                        "\\n\\nsecond line\\n");
+  write_behaviour(default_tool(), behaviour);
   const SuiteRun run = run_suite({});
   EXPECT_EQ(run.status, 101);
+  // The text arrives with its line feeds as written.
   const auto got = [](const std::string& command) {
     return "wrong marker for " + command + "\n\nsecond line";
   };
@@ -45,6 +51,7 @@ esac
 
 TEST_F(CaseTest, UnknownCommandNeedsBothTextsInEitherOrderCaseSensitively) {
   struct Row {
+    // As the behaviour file writes it.
     std::string stderr_text;
     std::string failure;
   };
@@ -54,10 +61,10 @@ TEST_F(CaseTest, UnknownCommandNeedsBothTextsInEitherOrderCaseSensitively) {
       {"no command foobar; usage: kiv",
        "unknown_cmd stderr should contain 'Usage:', got: no command foobar; usage: kiv"},
       {"Usage: kiv <cmd> (not foobar)", ""},
-      {"xfoobarx\nUsage:", ""},
+      {"xfoobarx\\nUsage:", ""},
   };
   for (const auto& row : rows) {
-    write_default_tool("printf '%s' '" + row.stderr_text + "' >&2; exit 2\n");
+    write_behaviour(default_tool(), {"stderr foobar " + row.stderr_text});
     const SuiteRun run = run_suite({"unknown_cmd"});
     EXPECT_EQ(failure_block(run.out, "golden_unknown_cmd"), row.failure) << row.stderr_text;
     EXPECT_EQ(run.status, row.failure.empty() ? 0 : 101);
@@ -65,155 +72,149 @@ TEST_F(CaseTest, UnknownCommandNeedsBothTextsInEitherOrderCaseSensitively) {
 }
 
 TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
-  const std::string hint = "No online listeners. Pass --all to include offline.";
   struct Row {
-    std::string script;
+    std::vector<std::string> behaviour;
     bool remove_stdout_golden;
-    std::string failure;
-    // The failure need only start with the text above; said outright so that
-    // no exact text turns into a prefix by the way it ends.
-    bool prefix_only = false;
+    ::testing::Matcher<std::string> failure;
   };
-  const std::string golden_path = (root() / "tests/golden/kiv/list_empty.stdout").string();
   const Row rows[] = {
       // A wrong exit code is reported first; the missing golden output is not read.
-      {"printf 'x\\r\\n'; exit 3", true,
-       "assertion `left == right` failed: exit code mismatch for list_empty\n"
-       "  left: 3\n right: 0"},
-      {"echo '" + hint + "' >&2", true,
-       "Failed to read " + golden_path + ": No such file or directory (os error 2)"},
-      // Output that differs is reported before the missing hint.
-      {"printf 'x\\r\\n'", false,
-       "assertion `left == right` failed\n"
-       "  left: [120, 13, 10]\n"
-       " right: [120, 10]\n"
-       "  diff: first difference at byte 1: left \"x\\r\\n\", right \"x\\n\""},
+      {{"stdout list x\\r\\n", "exit list 3"},
+       true,
+       Eq("assertion `left == right` failed: exit code mismatch for list_empty\n"
+          "  left: 3\n right: 0")},
+      // The system's own wording of the error differs between platforms.
+      {{},
+       true,
+       AllOf(StartsWith("Failed to read " + shown_golden_path("list_empty.stdout") + ": "),
+             EndsWith(" (os error 2)"))},
+      // Output that differs is reported before the missing hint, byte for
+      // byte with no line-end translation.
+      {{"stdout list x\\r\\n"},
+       false,
+       Eq("assertion `left == right` failed\n"
+          "  left: [120, 13, 10]\n"
+          " right: [120, 10]\n"
+          "  diff: first difference at byte 1: left \"x\\r\\n\", right \"x\\n\"")},
+      {{}, false, StartsWith("assertion `left == right` failed\n  left: []\n right: [120, 10]\n")},
       // The hint belongs in standard error; in standard output it is a difference.
-      {"echo '" + hint + "'", false, "assertion `left == right` failed\n  left: [78, 111, 32,",
-       true},
-      {"printf 'x\\n'; echo 'no online listeners' >&2", false,
-       "list_empty stderr should contain the LIST-05 hint, got: no online listeners"},
-      {"printf 'x\\n'; echo 'a " + hint + " b' >&2", false, ""},
+      {{"stdout list " + kHint + "\\n", "stderr list "},
+       false,
+       StartsWith("assertion `left == right` failed\n  left: [78, 111, 32,")},
+      {{"stdout list x\\n", "stderr list no online listeners\\n"},
+       false,
+       Eq("list_empty stderr should contain the LIST-05 hint, got: no online listeners")},
+      {{"stdout list x\\n", "stderr list a " + kHint + " b\\n"}, false, Eq("")},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.behaviour));
     write_golden("list_empty.stdout", "x\n");
     if (row.remove_stdout_golden) remove_golden("list_empty.stdout");
-    write_default_tool(row.script + "\n");
+    write_behaviour(default_tool(), row.behaviour);
     const SuiteRun run = run_suite({"list_empty"});
-    const std::string block = failure_block(run.out, "golden_list_empty");
-    if (row.prefix_only) {
-      EXPECT_TRUE(block.starts_with(row.failure)) << row.script << "\n" << block;
-    } else {
-      EXPECT_EQ(block, row.failure) << row.script;
-    }
+    EXPECT_THAT(failure_block(run.out, "golden_list_empty"), row.failure);
   }
 }
 
 TEST_F(CaseTest, AnEmptyGoldenOutputPassesOnlyWhenNothingWasWritten) {
-  write_default_tool("echo 'No online listeners. Pass --all to include offline.' >&2\n");
   EXPECT_EQ(run_suite({"list_empty"}).status, 0);
-  write_default_tool(
-      "printf ' '; echo 'No online listeners. Pass --all to include offline.' >&2\n");
+  write_behaviour(default_tool(), {"stdout list \\x20"});
   const SuiteRun run = run_suite({"list_empty"});
   EXPECT_EQ(failure_block(run.out, "golden_list_empty"),
             "assertion `left == right` failed\n  left: [32]\n right: []\n"
             "  diff: right is a prefix of left, which goes on at byte 0: left \" \", right \"\"");
 }
 
-TEST_F(CaseTest, SetupNeedsTheReadyMarkerAsAnyEntryUnderTheHome) {
-  const std::string ready = "$QEL_HOME/kivery/testid/ready";
+TEST_F(CaseTest, SetupNeedsTheReadyMarkerAsAnyEntryUnderQelHome) {
   const std::string missing =
       "assertion failed: home.path().join(\".qel/kivery/testid/ready\").exists()";
   const std::pair<std::string, std::string> rows[] = {
-      {"mkdir -p \"$QEL_HOME/kivery/testid\"; : > \"" + ready + "\"", ""},
-      {"mkdir -p \"" + ready + "\"", ""},
-      {"mkdir -p \"$QEL_HOME/kivery/testid\" \"$QEL_HOME/t\"; ln -s \"$QEL_HOME/t\" \"" + ready +
-           "\"",
-       ""},
-      {"mkdir -p \"$QEL_HOME/kivery/testid\"; ln -s \"$QEL_HOME/none\" \"" + ready + "\"", missing},
-      {"mkdir -p \"$QEL_HOME/kivery/testid\"", missing},
+      {"", ""},
+      {"ready setup dir", ""},
+      {"ready setup none", missing},
       // The marker must be under the home's .qel, not anywhere the tool likes.
-      {"mkdir -p \"$HOME/kivery/testid\"; : > \"$HOME/kivery/testid/ready\"", missing},
+      {"ready setup misplaced", missing},
   };
-  for (const auto& [make_marker, failure] : rows) {
-    write_default_tool(make_marker + "\necho READY:testid >&2\n");
+  for (const auto& [behaviour, failure] : rows) {
+    write_behaviour(default_tool(), {behaviour});
     const SuiteRun run = run_suite({"--exact", "golden_setup"});
-    EXPECT_EQ(failure_block(run.out, "golden_setup"), failure) << make_marker;
-    EXPECT_EQ(run.status, failure.empty() ? 0 : 101);
+    EXPECT_EQ(failure_block(run.out, "golden_setup"), failure) << behaviour;
+    EXPECT_EQ(run.status, failure.empty() ? 0 : 101) << behaviour;
   }
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(CaseTest, DeliverJudgesOnlyTheDeliveryAndStopsOnlyAfterItPassed) {
   // The setup's exit code and output are not judged; the stop's are ignored.
-  write_default_tool(R"(printf '%s\n' "$*" >> "$FIXTURE_LOG"
-case "$1" in
-  setup) mkdir -p "$QEL_HOME/kivery/$2"; : > "$QEL_HOME/kivery/$2/ready"; echo junk; exit 9 ;;
-  deliver) read line; [ "$line" = "hello world" ] || exit 4
-           [ -e "$QEL_HOME/kivery/$2/ready" ] || exit 6
-           echo SENT:recvr >&2; exit 0 ;;
-  stop) echo 'stop is broken' >&2; exit 7 ;;
-esac
-)");
+  write_behaviour(default_tool(), {"exit setup 9", "stdout setup junk\\n", "exit stop 7",
+                                   "stderr stop stop is broken\\n"});
   SuiteRun run = run_suite({"--exact", "golden_deliver"});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(logged_calls(),
-            (std::vector<std::string>{"setup recvr", "deliver recvr senderid", "stop recvr"}));
+  EXPECT_EQ(tool_commands(),
+            (std::vector<std::string>{"kiv setup recvr", "kiv deliver recvr senderid",
+                                      "kiv stop recvr"}));
+  // The message comes as one line on standard input, through the shell.
+  const auto calls = tool_calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].input, "hello world\\n");
 
   // A failing check ends the case with no stop run.
-  std::filesystem::remove(log_path());
+  clear_tool_calls();
   write_golden("deliver.exitcode", "1\n");
   run = run_suite({"--exact", "golden_deliver"});
   EXPECT_EQ(failure_block(run.out, "golden_deliver"),
             "assertion `left == right` failed: exit code mismatch for deliver\n"
             "  left: 0\n right: 1");
-  EXPECT_EQ(logged_calls(), (std::vector<std::string>{"setup recvr", "deliver recvr senderid"}));
+  EXPECT_EQ(tool_commands(),
+            (std::vector<std::string>{"kiv setup recvr", "kiv deliver recvr senderid"}));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(CaseTest, DeliverSetsUpAndStopsWithKivBinaryButDeliversWithTheDefaultTool) {
-  // The other tool removes itself after the setup, so the stop cannot even
-  // start; that is ignored too.
-  const fs::path other = write_script(scratch() / "other-kiv",
-                                      R"(printf 'other %s KIV=%s\n' "$*" "$KIV" >> "$FIXTURE_LOG"
-mkdir -p "$QEL_HOME/kivery/$2"; : > "$QEL_HOME/kivery/$2/ready"
-rm "$0"
-)");
-  const SuiteRun run = run_suite({"--exact", "golden_deliver"}, {{"KIV_BINARY", other.native()}});
+  // The other tool takes itself away after the setup, so the stop cannot
+  // even start; that is ignored too.
+  const fs::path other = install_tool(scratch() / program_file_name("other-kiv"));
+  write_behaviour(other, {"remove * self"});
+  const SuiteRun run =
+      run_suite({"--exact", "golden_deliver"}, {{"KIV_BINARY", platform::path_to_utf8(other)}});
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(logged_calls(), (std::vector<std::string>{"other setup recvr KIV=" + other.native(),
-                                                      "default deliver recvr senderid"}));
+  EXPECT_EQ(tool_commands(),
+            (std::vector<std::string>{"other-kiv setup recvr", "kiv deliver recvr senderid"}));
+  const auto calls = tool_calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_THAT(calls[0].values("KIV"),
+              ::testing::ElementsAre(platform::path_display_generic(other)));
+  EXPECT_FALSE(fs::exists(other));
 }
 
 TEST_F(CaseTest, PipedCasesFailToLaunchWhenNoBashCanBeFound) {
-  const SuiteRun run = run_suite({"deliver"}, {{"PATH", "/nonexistent"}});
+  const fs::path empty = scratch() / "no-bash-here";
+  fs::create_directories(empty);
+  const SuiteRun run = run_suite({"deliver"}, {{"PATH", platform::path_to_utf8(empty)}});
   EXPECT_EQ(run.status, 101);
   const std::string error = ": Custom { kind: NotFound, message: \"program not found\" }";
   EXPECT_EQ(failure_block(run.out, "golden_deliver"), "deliver failed" + error);
   EXPECT_EQ(failure_block(run.out, "golden_deliver_no_target"), "deliver_no_target failed" + error);
+  // golden_deliver's setup ran the tool by its path; no delivery was made.
+  EXPECT_EQ(tool_commands(), std::vector<std::string>{"kiv setup recvr"});
+  EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(CaseTest, StandardErrorIsSearchedAsLossyUtf8AndShownWhole) {
-  const std::string long_text(300000, 'e');
   const std::pair<std::string, std::string> rows[] = {
-      {"printf 'STOPPED:\\377nosuchid\\n' >&2",
+      {"stderr stop STOPPED:\\xFFnosuchid\\n",
        "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: STOPPED:\xEF\xBF\xBD"
        "nosuchid"},
-      {"printf '\\377\\300 STOPPED:nosuchid' >&2", ""},
-      {"head -c 300000 /dev/zero | tr '\\0' e >&2",
-       "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: " + long_text},
+      {"stderr stop \\xFF\\xC0 STOPPED:nosuchid", ""},
+      {"stderr-repeat stop 300000 e",
+       "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: " +
+           std::string(300000, 'e')},
   };
-  for (const auto& [script, failure] : rows) {
-    write_default_tool(script + "\n");
+  for (const auto& [behaviour, failure] : rows) {
+    write_behaviour(default_tool(), {behaviour});
     const SuiteRun run = run_suite({"stop_nonexistent"});
-    EXPECT_EQ(failure_block(run.out, "golden_stop_nonexistent"), failure) << script;
+    EXPECT_EQ(failure_block(run.out, "golden_stop_nonexistent"), failure) << behaviour;
   }
-}
-
-TEST_F(CaseTest, AToolKilledByASignalHasExitCodeMinusOne) {
-  write_default_tool("kill -KILL $$\n");
-  write_golden("stop_all.exitcode", "-1\n");
-  EXPECT_EQ(run_suite({"--exact", "golden_stop_all"}).status, 0);
 }
 
 }  // namespace

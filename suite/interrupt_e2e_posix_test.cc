@@ -17,7 +17,8 @@
 #include <thread>
 
 #include "platform/file.h"
-#include "suite/testing/e2e_fixture-posix.h"
+#include "suite/testing/e2e_fixture.h"
+#include "suite/testing/shell_tool-posix.h"
 
 extern char** environ;
 
@@ -41,7 +42,9 @@ class InterruptTest : public SuiteTest {
 
   // Starts the suite with its report going to files, as run_suite would
   // run it but without waiting for it.
-  pid_t start(std::vector<std::string> args) { return start_program(suite(), std::move(args)); }
+  pid_t start(std::vector<std::string> args) {
+    return start_program(suite().native(), std::move(args));
+  }
 
   pid_t start_program(const std::string& program, std::vector<std::string> args) {
     std::vector<std::string> env;
@@ -54,7 +57,7 @@ class InterruptTest : public SuiteTest {
       }
     }
     env.push_back("TMPDIR=" + temp_dir().native());
-    env.push_back("FIXTURE_LOG=" + log_path().native());
+    env.push_back("FIXTURE_LOG=" + log_dir().native());
     env.push_back("FIXTURE_PIDS=" + pids_path().native());
     args.insert(args.begin(), program);
 
@@ -139,7 +142,7 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // A fresh root, temporary directory and scratch for each signal.
     SetUp();
-    write_default_tool(sleeping_tool());
+    write_shell_tool(default_tool(), sleeping_tool());
     const pid_t suite = start({"--test-threads", "9"});
     // The direct tools, golden_deliver's setup and the tool under bash.
     const std::vector<pid_t> pids = await_pids(9);
@@ -147,7 +150,7 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     const Ended ended = finish(suite);
 
     EXPECT_EQ(ended.signal, signal) << ended.out;
-    for (const auto& name : kCaseNames)
+    for (const auto& name : case_names())
       EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
     EXPECT_THAT(
         ended.out,
@@ -161,7 +164,8 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
 TEST_F(InterruptTest, AToolThatIgnoresTheSignalAndAnEscapedHolderDoNotKeepTheRunAlive) {
   // The tool ignores the signal, so only the kill after the grace period
   // ends it; what it started in a session of its own keeps its output open.
-  write_default_tool(R"(setsid sh -c 'printf "%s\n" $$ >> "$FIXTURE_PIDS"; exec sleep 60' &
+  write_shell_tool(default_tool(),
+                   R"(setsid sh -c 'printf "%s\n" $$ >> "$FIXTURE_PIDS"; exec sleep 60' &
 trap '' INT TERM HUP
 printf '%s\n' $$ >> "$FIXTURE_PIDS"
 exec sleep 30
@@ -185,7 +189,7 @@ exec sleep 30
 }
 
 TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
-  write_default_tool("kill -TERM 0\nsleep 1\n");
+  write_shell_tool(default_tool(), "kill -TERM 0\nsleep 1\n");
   const SuiteRun run = run_suite({"--exact", "golden_stop_all"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
@@ -198,13 +202,14 @@ TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
 TEST_F(InterruptTest, AReportNobodyReadsAnyMoreEndsTheRunWith101) {
   // The setups sleep; the other cases end soon after head has gone, and the
   // first line the suite then writes meets a closed pipe.
-  write_default_tool(R"(case "$1" in
+  write_shell_tool(default_tool(), R"(case "$1" in
   setup) printf '%s %s\n' $$ $PPID >> "$FIXTURE_PIDS"; exec sleep 30 ;;
   *) cat > /dev/null; sleep 1; exit 0 ;;
 esac
 )");
   const pid_t shell = start_program(
-      "/bin/bash", {"-c", "\"$0\" --test-threads 9 | head -1; exit ${PIPESTATUS[0]}", suite()});
+      "/bin/bash",
+      {"-c", "\"$0\" --test-threads 9 | head -1; exit ${PIPESTATUS[0]}", suite().native()});
   const std::vector<pid_t> pids = await_pids(2);
   const Ended ended = finish(shell);
   EXPECT_EQ(ended.status, 101);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "suite/testing/e2e_fixture-posix.h"
+#include "suite/testing/e2e_fixture.h"
+#include "suite/testing/shell_tool-posix.h"
 
 namespace suite::e2e {
 namespace {
@@ -20,8 +21,8 @@ TEST_F(RemovalTest, HomesARunOutOfDescriptorsCouldNotRemoveAreRemovedOnceTheCase
   for (int attempt = 0; attempt < 5; ++attempt) {
     const auto result = platform::run_process(
         {"bash",
-         {"-c", "ulimit -n 8 && exec \"$0\" --test-threads 9", suite()},
-         {{"TMPDIR", temp_dir().native()}, {"FIXTURE_LOG", log_path().native()}}});
+         {"-c", "ulimit -n 8 && exec \"$0\" --test-threads 9", suite().native()},
+         {{"TMPDIR", temp_dir().native()}, {"FIXTURE_LOG", log_dir().native()}}});
     const std::string err = result.stderr_bytes.str();
     // A sanitizer's runtime needs descriptors of its own (UBSan checks a
     // pointer through a pipe), and out of them it reports the suite's code

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "suite/testing/e2e_fixture-posix.h"
+#include "platform/path_text.h"
+#include "suite/testing/e2e_fixture.h"
 
 namespace suite::e2e {
 namespace {
@@ -19,16 +20,17 @@ using ::testing::Not;
 
 using ReportTest = SuiteTest;
 
-const std::string kSetupFails = R"(case "$1" in
-  setup) echo 'oops: no state dir' >&2; exit 3 ;;
-esac
-exit 0
-)";
+const std::vector<std::string> kSetupFails = {"exit setup 3", "stderr setup oops: no state dir\\n"};
+
+std::string of_all(std::size_t less) {
+  return std::to_string(case_names().size() - less);
+}
 
 TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
-  write_default_tool(kSetupFails);
+  write_behaviour(default_tool(), kSetupFails);
   const fs::path junit = scratch() / "report.xml";
-  const SuiteRun run = run_suite({"--exact", "golden_setup", "--junit", junit.string()});
+  const SuiteRun run =
+      run_suite({"--exact", "golden_setup", "--junit", platform::path_to_utf8(junit)});
   EXPECT_EQ(run.status, 101);
   // The message is whole and unchanged; the record comes after it under a
   // header line of its own.
@@ -38,7 +40,9 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   const auto at = run.out.find(record_header);
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string record = run.out.substr(at + 2, run.out.find("\nfailures:\n", at) - at - 2);
-  EXPECT_THAT(record, HasSubstr("/target/debug/kiv setup testid\nhome: " + temp_dir().string()));
+  // The tool's path and the home keep their separators as they are.
+  EXPECT_THAT(record, HasSubstr(program_file_name("kiv")));
+  EXPECT_THAT(record, HasSubstr(" setup testid\nhome: " + platform::path_display(temp_dir() / "")));
   EXPECT_THAT(record, HasSubstr("\nexit code: 3\n-- stdout: empty --\n-- stderr: 19 bytes --\n"
                                 "oops: no state dir\n"));
   EXPECT_TRUE(temp_dir_is_empty());
@@ -49,11 +53,7 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
 }
 
 TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
-  write_default_tool(R"(case "$1" in
-  setup) head -c 10485760 /dev/zero | tr '\0' e >&2; exit 3 ;;
-esac
-exit 0
-)");
+  write_behaviour(default_tool(), {"exit setup 3", "stderr-repeat setup 10485760 e"});
   const SuiteRun run = run_suite({"--exact", "golden_setup"});
   EXPECT_EQ(run.status, 101);
   EXPECT_LT(run.out.size(), 8192u);
@@ -76,7 +76,6 @@ TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
 // How a runner that drives libtest binaries runs a suite: it lists the
 // cases tersely, then runs each on its own by its exact name, uncaptured.
 TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
-  write_default_tool(conforming_tool("default"));
   const SuiteRun listed = run_suite({"--list", "--format", "terse"});
   ASSERT_EQ(listed.status, 0);
   std::vector<std::string> names;
@@ -85,27 +84,28 @@ TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
     ASSERT_TRUE(line.ends_with(": test")) << line;
     names.push_back(line.substr(0, line.size() - 6));
   }
-  EXPECT_EQ(names, kCaseNames);
+  EXPECT_EQ(names, case_names());
   for (const std::string& name : names) {
     const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
-    EXPECT_EQ(run.status, 0) << name << "\n" << run.out;
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
     EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
     EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
-    EXPECT_THAT(run.out, HasSubstr("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
-                                   "8 filtered out; finished in "));
+    EXPECT_THAT(run.out, HasSubstr("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; " +
+                                   of_all(1) + " filtered out; finished in "));
   }
   // --ignored selects none, --include-ignored all.
   const SuiteRun ignored = run_suite({"--ignored"});
   EXPECT_EQ(ignored.status, 0);
-  EXPECT_THAT(ignored.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out;"));
+  EXPECT_THAT(ignored.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; " + of_all(0) +
+                                     " filtered out;"));
   const SuiteRun included = run_suite({"--include-ignored"});
   EXPECT_EQ(included.status, 0);
   EXPECT_THAT(included.out,
-              HasSubstr("9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
+              HasSubstr(of_all(0) + " passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
 }
 
 TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
-  write_default_tool(kSetupFails);
+  write_behaviour(default_tool(), kSetupFails);
   const SuiteRun run = run_suite({"--fail-fast", "--test-threads=1", "-q", "golden_s"});
   EXPECT_EQ(run.status, 101);
   // golden_session_resume_empty passes, golden_setup fails, golden_stop_*

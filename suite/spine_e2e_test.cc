@@ -3,39 +3,46 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <algorithm>
 
-#include "platform/file.h"
+#include "platform/path_text.h"
 #include "platform/testing/temp_name.h"
-#include "suite/testing/e2e_fixture-posix.h"
+#include "suite/testing/e2e_fixture.h"
 
 namespace suite::e2e {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 using SpineTest = SuiteTest;
 
+// "N filtered out" and the like, for the suite's own number of cases.
+std::string of_all(std::size_t less) {
+  return std::to_string(case_names().size() - less);
+}
+
 TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
   // The fixture root holds the project's golden files; its tool is the
   // stand-in this build made.
-  fs::remove(default_tool());
-  fs::create_symlink(STANDIN_TOOL, default_tool());
+  install_tool(default_tool(), standin_tool());
   const SuiteRun run = run_suite({});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  for (const auto& name : kCaseNames)
-    EXPECT_TRUE(reported(run.out, name, "ok")) << name;
-  EXPECT_THAT(
-      run.out,
-      HasSubstr("test result: ok. 9 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
-  // The report goes to a pipe here, so it has no colour codes.
+  for (const auto& name : case_names())
+    EXPECT_TRUE(reported(run.out, name, "ok")) << name << "\n" << run.out;
+  EXPECT_THAT(run.out, HasSubstr("test result: ok. " + of_all(0) +
+                                 " passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
+  // The report goes to a pipe here, so it has no colour codes, and it is
+  // UTF-8 with bare line feeds.
   EXPECT_THAT(run.out, Not(HasSubstr("\x1b[")));
+  EXPECT_THAT(run.out, Not(HasSubstr("\r\n")));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(SpineTest, AWrongExitCodeFailsEachCaseWithItsMismatch) {
-  const SuiteRun run = run_suite({"--test-threads", "4"}, {{"KIV_BINARY", "/bin/false"}});
+  write_behaviour(default_tool(), {"exit * 1"});
+  const SuiteRun run = run_suite({"--test-threads", "4"});
   EXPECT_EQ(run.status, 101);
   const std::pair<std::string, std::string> rows[] = {
       {"golden_stop_all", "stop_all"},
@@ -43,26 +50,20 @@ TEST_F(SpineTest, AWrongExitCodeFailsEachCaseWithItsMismatch) {
       {"golden_cleanup_session_empty", "cleanup_session_empty"},
       {"golden_stop_nonexistent", "stop_nonexistent"},
       {"golden_setup", "setup"},
-      // The setup ran /bin/false, so the delivery through bash finds no listener.
       {"golden_deliver", "deliver"},
   };
-  for (const auto& [name, key] : rows) {
-    EXPECT_EQ(failure_block(run.out, name),
-              "assertion `left == right` failed: exit code mismatch for " + key +
-                  "\n  left: 1\n right: 0");
-  }
+  for (const auto& [name, key] : rows)
+    EXPECT_EQ(failure_block(run.out, name), exit_code_mismatch(key, "1", "0"));
   EXPECT_EQ(failure_block(run.out, "golden_unknown_cmd"),
-            "assertion `left == right` failed: exit code mismatch for unknown_cmd\n"
-            "  left: 1\n right: 2");
+            exit_code_mismatch("unknown_cmd", "1", "2"));
+  // golden_deliver_no_target expects 1.
   EXPECT_THAT(
       run.out,
       HasSubstr("test result: FAILED. 1 passed; 8 failed; 0 ignored; 0 measured; 0 filtered out;"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
-TEST_F(SpineTest, AnEmptyKivBinaryFailsEveryDirectLaunch) {
-  const SuiteRun run = run_suite({}, {{"KIV_BINARY", ""}});
-  EXPECT_EQ(run.status, 101);
+TEST_F(SpineTest, AKivBinaryWithNoFileNameFailsEveryDirectLaunch) {
   const std::string error =
       ": Custom { kind: InvalidInput, message: \"program path has no file name\" }";
   const std::pair<std::string, std::string> rows[] = {
@@ -75,53 +76,63 @@ TEST_F(SpineTest, AnEmptyKivBinaryFailsEveryDirectLaunch) {
       {"golden_stop_nonexistent", "failed to run kiv.sh stop nosuchid"},
       {"golden_unknown_cmd", "failed to run kiv.sh foobar"},
   };
-  for (const auto& [name, launch] : rows)
-    EXPECT_EQ(failure_block(run.out, name), launch + error);
-  // The piped case runs the default tool through bash whatever KIV_BINARY says.
-  EXPECT_TRUE(reported(run.out, "golden_deliver_no_target", "ok"));
-  EXPECT_TRUE(temp_dir_is_empty());
-}
-
-TEST_F(SpineTest, AKivBinaryThatIsNotUtf8RunsTheDefaultToolAndSaysSo) {
-  const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", "/bad\xFF/kiv"}});
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_TRUE(reported(run.out, "golden_stop_all", "ok"));
-  EXPECT_EQ(run.err,
-            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
-            "default tool instead: " +
-                default_tool().string() + "\n");
-  EXPECT_EQ(logged_calls(), (std::vector<std::string>{"default stop --all"}));
+  // Empty, and a directory with the separator at its end.
+  for (const auto& kiv_binary : {std::string(), platform::path_to_utf8(scratch() / "")}) {
+    SCOPED_TRACE(kiv_binary);
+    const SuiteRun run = run_suite({}, {{"KIV_BINARY", kiv_binary}});
+    EXPECT_EQ(run.status, 101);
+    for (const auto& [name, launch] : rows)
+      EXPECT_EQ(failure_block(run.out, name), launch + error);
+    // The piped case runs the default tool through bash whatever KIV_BINARY
+    // says.
+    EXPECT_TRUE(reported(run.out, "golden_deliver_no_target", "ok")) << run.out;
+    EXPECT_TRUE(temp_dir_is_empty());
+  }
 }
 
 TEST_F(SpineTest, AToolThatCannotBeFoundIsALaunchFailureWithTheSystemError) {
-  const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", "/no/such/kiv"}});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
-            "failed to run kiv.sh stop --all: Os { code: 2, kind: NotFound, message: \"No such "
-            "file or directory\" }");
+  const std::pair<std::string, ::testing::Matcher<std::string>> rows[] = {
+      // The system's own wording differs between platforms (and wine).
+      {platform::path_to_utf8(scratch() / program_file_name("missing")),
+       ::testing::AllOf(
+           ::testing::StartsWith(
+               "failed to run kiv.sh stop --all: Os { code: 2, kind: NotFound, message: \""),
+           ::testing::EndsWith("\" }"))},
+      // A bare name is looked up in the PATH.
+      {"nosuchkiv",
+       ::testing::Eq("failed to run kiv.sh stop --all: Custom { kind: NotFound, message: "
+                     "\"program not found\" }")},
+  };
+  for (const auto& [kiv_binary, failure] : rows) {
+    const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", kiv_binary}});
+    EXPECT_EQ(run.status, 101) << kiv_binary;
+    EXPECT_THAT(failure_block(run.out, "golden_stop_all"), failure) << kiv_binary;
+  }
+  EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(SpineTest, BadGoldenExitCodeFilesFailOnlyTheirCaseAfterTheToolRan) {
   remove_golden("stop_all.exitcode");
-  write_golden("session_resume_empty.exitcode", "1.0\n");
+  write_golden("session_resume_empty.exitcode", "1.0\r\n");
   write_golden("cleanup_session_empty.exitcode", "\xFF");
+  write_golden("setup.exitcode", " +0\r\n");
   const SuiteRun run = run_suite({"--test-threads", "1"});
   EXPECT_EQ(run.status, 101);
-  const std::string dir = (root() / "tests/golden/kiv/").string();
-  EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
-            "Failed to read " + dir + "stop_all.exitcode: No such file or directory (os error 2)");
+  const std::string missing = failure_block(run.out, "golden_stop_all");
+  EXPECT_THAT(missing, ::testing::StartsWith("Failed to read " +
+                                             shown_golden_path("stop_all.exitcode") + ": "));
+  EXPECT_THAT(missing, ::testing::EndsWith(" (os error 2)"));
   EXPECT_EQ(failure_block(run.out, "golden_session_resume_empty"),
             "operation returned an error: ParseIntError { kind: InvalidDigit }");
   EXPECT_EQ(failure_block(run.out, "golden_cleanup_session_empty"),
-            "Failed to read " + dir +
-                "cleanup_session_empty.exitcode: stream did not contain valid UTF-8");
+            "Failed to read " + shown_golden_path("cleanup_session_empty.exitcode") +
+                ": stream did not contain valid UTF-8");
+  EXPECT_TRUE(reported(run.out, "golden_setup", "ok")) << run.out;
   EXPECT_THAT(run.out, HasSubstr("6 passed; 3 failed"));
   // Each of the three ran the tool before its golden file was read.
-  const auto calls = logged_calls();
-  for (const auto* call :
-       {"default stop --all", "default session-resume", "default cleanup-session"}) {
-    EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
-  }
+  const auto commands = tool_commands();
+  for (const auto* command : {"kiv stop --all", "kiv session-resume", "kiv cleanup-session"})
+    EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -129,25 +140,25 @@ TEST_F(SpineTest, OneThreadRunsTheCasesInRegistryOrder) {
   const SuiteRun run = run_suite({"--test-threads", "1"});
   EXPECT_EQ(run.status, 0) << run.out;
   std::size_t at = 0;
-  for (const auto& name : kCaseNames) {
+  for (const auto& name : case_names()) {
     const auto found = run.out.find("test " + name + " ...", at);
     ASSERT_NE(found, std::string::npos) << name << " out of order in\n" << run.out;
     at = found;
   }
   const std::vector<std::string> calls = {
-      "default cleanup-session",
-      "default setup recvr",
-      "default deliver recvr senderid",
-      "default stop recvr",
-      "default deliver nosuchid fromid",
-      "default list",
-      "default session-resume",
-      "default setup testid",
-      "default stop --all",
-      "default stop nosuchid",
-      "default foobar",
+      "kiv cleanup-session",
+      "kiv setup recvr",
+      "kiv deliver recvr senderid",
+      "kiv stop recvr",
+      "kiv deliver nosuchid fromid",
+      "kiv list",
+      "kiv session-resume",
+      "kiv setup testid",
+      "kiv stop --all",
+      "kiv stop nosuchid",
+      "kiv foobar",
   };
-  EXPECT_EQ(logged_calls(), calls);
+  EXPECT_EQ(tool_commands(), calls);
 }
 
 TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
@@ -156,7 +167,7 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
     std::vector<std::string> listed;
   };
   const Row rows[] = {
-      {{"--list"}, kCaseNames},
+      {{"--list"}, case_names()},
       {{"--list", "deliver"}, {"golden_deliver", "golden_deliver_no_target"}},
       {{"--list", "stop_all", "setup"}, {"golden_setup", "golden_stop_all"}},
       {{"--list", "--exact", "golden_deliver"}, {"golden_deliver"}},
@@ -177,24 +188,26 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
       expected += name + ": test\n";
     EXPECT_EQ(run.out, expected) << ::testing::PrintToString(row.args);
   }
-  EXPECT_TRUE(logged_calls().empty()) << "--list ran a case";
+  EXPECT_TRUE(tool_calls().empty()) << "--list ran a case";
 }
 
 TEST_F(SpineTest, ASelectedCaseRunsAloneAndAnEmptySelectionPasses) {
   const SuiteRun one = run_suite({"--exact", "golden_stop_all"});
   EXPECT_EQ(one.status, 0);
-  EXPECT_THAT(one.out, HasSubstr("1 passed; 0 failed; 0 ignored; 0 measured; 8 filtered out"));
-  EXPECT_EQ(logged_calls(), std::vector<std::string>{"default stop --all"});
+  EXPECT_THAT(one.out, HasSubstr("1 passed; 0 failed; 0 ignored; 0 measured; " + of_all(1) +
+                                 " filtered out"));
+  EXPECT_EQ(tool_commands(), std::vector<std::string>{"kiv stop --all"});
 
   const SuiteRun none = run_suite({"no-such-case"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_THAT(none.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 9 filtered out"));
+  EXPECT_THAT(none.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; " + of_all(0) +
+                                  " filtered out"));
 }
 
 TEST_F(SpineTest, RejectedCommandLinesRunNothingAndExit101) {
   struct Row {
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
+    platform::EnvOverrides env;
   };
   const Row rows[] = {
       {{"--test-threads", "0"}, {}},
@@ -214,7 +227,7 @@ TEST_F(SpineTest, RejectedCommandLinesRunNothingAndExit101) {
     EXPECT_THAT(run.err, HasSubstr("--help")) << where;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
-  EXPECT_TRUE(logged_calls().empty()) << "a rejected command line ran a case";
+  EXPECT_TRUE(tool_calls().empty()) << "a rejected command line ran a case";
   const SuiteRun help = run_suite({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("--test-threads"));
@@ -223,64 +236,50 @@ TEST_F(SpineTest, RejectedCommandLinesRunNothingAndExit101) {
 TEST_F(SpineTest, TheLargestThreadCountRunsEveryCaseAtOnce) {
   const SuiteRun run = run_suite({"--test-threads", "18446744073709551615"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("9 passed; 0 failed"));
+  EXPECT_THAT(run.out, HasSubstr(of_all(0) + " passed; 0 failed"));
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(SpineTest, AJunitPathThatIsADirectoryIsRefusedBeforeAnyCaseRuns) {
-  const SuiteRun run = run_suite({"--junit", scratch().string()});
+  const SuiteRun run = run_suite({"--junit", platform::path_to_utf8(scratch())});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr("error: cannot write the JUnit report: "));
   EXPECT_THAT(run.err, HasSubstr("directory"));
-  EXPECT_TRUE(logged_calls().empty()) << "a case ran";
+  EXPECT_TRUE(tool_calls().empty()) << "a case ran";
   EXPECT_TRUE(fs::is_directory(scratch()));
 }
 
-TEST_F(SpineTest, TheToolSeesOnlyItsOwnDescriptorsAndAPrivateHome) {
-  // Each run records what it holds; all nine run at once.
-  const fs::path probes = scratch() / "probes";
-  fs::create_directories(probes);
-  const fs::path probe = write_script(scratch() / "probe", R"(
-out=")" + probes.native() + R"(/$$"
-mkdir "$out"
-ls -v /proc/self/fd > "$out/fds"
-stat -c %a "$HOME" > "$out/mode"
-cp "$HOME/.claude/settings.json" "$out/settings"
-ls -A "$HOME" > "$out/home"
-printf '%s\n' "$HOME" "$USERPROFILE" "$QEL_HOME" "$KIV" "$LIVE" > "$out/env"
-exit 0
-)");
-  const SuiteRun run = run_suite({"--test-threads", "9"}, {{"KIV_BINARY", probe.native()}});
-  ASSERT_EQ(run.status, 101) << run.out;  // the probe writes no markers
+TEST_F(SpineTest, TheToolGetsAPrivateHomeInTheTempDirAndItsEnvironment) {
+  const SuiteRun run = run_suite({"--test-threads", "9"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(sorted_tool_commands(), every_call("kiv", "kiv"));
 
-  const std::string tool = default_tool().native();
-  int seen = 0;
-  for (const auto& entry : fs::directory_iterator(probes)) {
-    ++seen;
-    const auto read = [&](const char* name) { return platform::read_file(entry.path() / name); };
-    // ls holds its listing open as 3; anything inherited would show as well.
-    EXPECT_EQ(read("fds"), "0\n1\n2\n3\n");
-    EXPECT_EQ(read("mode"), "700\n");
-    EXPECT_EQ(read("settings"),
+  // The homes in the native form; what names the tool with forward slashes
+  // (which on Windows differ).
+  const std::string tool = platform::path_display_generic(default_tool());
+  EXPECT_THAT(tool, Not(HasSubstr("\\")));
+  for (const auto& call : tool_calls()) {
+    SCOPED_TRACE(call.command);
+    const auto home = call.values("HOME");
+    ASSERT_EQ(home.size(), 1u);
+    const fs::path home_path = platform::path_from_utf8(home[0]);
+    EXPECT_EQ(home_path.parent_path(), temp_dir());
+    EXPECT_TRUE(platform::is_temp_dir_name(platform::path_to_utf8(home_path.filename())));
+    EXPECT_THAT(call.values("USERPROFILE"), ElementsAre(home[0]));
+    EXPECT_THAT(call.values("QEL_HOME"), ElementsAre(platform::path_to_utf8(home_path / ".qel")));
+    EXPECT_THAT(call.values("KIV"), ElementsAre(tool));
+    EXPECT_THAT(call.values("LIVE"), ElementsAre(tool + " live"));
+    EXPECT_THAT(call.values("PATH"), ElementsAre(suite_path()));
+    EXPECT_EQ(call.settings,
               R"({"env":{"KIV":")" + tool + R"(","LIVE":")" + tool + R"( live"},"hooks":{}})");
-    EXPECT_EQ(read("home"), ".claude\n");
-    std::istringstream env(read("env"));
-    std::string home, profile, qel, kiv, live;
-    std::getline(env, home);
-    std::getline(env, profile);
-    std::getline(env, qel);
-    std::getline(env, kiv);
-    std::getline(env, live);
-    EXPECT_EQ(fs::path(home).parent_path(), temp_dir());
-    EXPECT_TRUE(platform::is_temp_dir_name(fs::path(home).filename().string())) << home;
-    EXPECT_EQ(profile, home);
-    EXPECT_EQ(qel, home + "/.qel");
-    EXPECT_EQ(kiv, probe.native());
-    EXPECT_EQ(live, probe.native() + " live");
+    // The direct form's standard input is closed at once; the piped form's
+    // carries the script's line, through the shell.
+    const std::string expected = call.command == "kiv deliver recvr senderid"    ? "hello world\\n"
+                                 : call.command == "kiv deliver nosuchid fromid" ? "msg\\n"
+                                                                                 : "";
+    EXPECT_EQ(call.input, expected);
   }
-  // Eight direct cases, and golden_deliver's setup; its stop never runs.
-  EXPECT_EQ(seen, 8);
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

@@ -2,19 +2,40 @@
 
 #include <algorithm>
 
+#include "suite/registry.h"
+
 namespace suite::e2e {
 
-const std::vector<std::string> kCaseNames = {
-    "golden_cleanup_session_empty",
-    "golden_deliver",
-    "golden_deliver_no_target",
-    "golden_list_empty",
-    "golden_session_resume_empty",
-    "golden_setup",
-    "golden_stop_all",
-    "golden_stop_nonexistent",
-    "golden_unknown_cmd",
-};
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& one : registry())
+    names.emplace_back(one.name);
+  return names;
+}
+
+std::string exit_code_mismatch(const std::string& key, const std::string& left,
+                               const std::string& right) {
+  return "assertion `left == right` failed: exit code mismatch for " + key + "\n  left: " + left +
+         "\n right: " + right;
+}
+
+std::vector<std::string> every_call(const std::string& direct, const std::string& piped) {
+  std::vector<std::string> calls = {
+      direct + " cleanup-session",
+      direct + " foobar",
+      direct + " list",
+      direct + " session-resume",
+      direct + " setup recvr",
+      direct + " setup testid",
+      direct + " stop --all",
+      direct + " stop nosuchid",
+      direct + " stop recvr",
+      piped + " deliver nosuchid fromid",
+      piped + " deliver recvr senderid",
+  };
+  std::sort(calls.begin(), calls.end());
+  return calls;
+}
 
 std::string failure_block(const std::string& report, const std::string& name) {
   const std::string header = "---- " + name + " ----\n";

@@ -37,6 +37,28 @@ std::uint32_t parse_code(const std::string& text) {
   return negative ? 0u - code : code;
 }
 
+// "<count> <text>": the text, unescaped, written count times.
+std::string repeat(const std::string& value) {
+  const auto space = value.find(' ');
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + space, count);
+  if (space == std::string::npos || space == 0 || error != std::errc() ||
+      end != value.data() + space) {
+    throw std::runtime_error("not a count and a text: " + value);
+  }
+  const std::string text = unescape(std::string_view(value).substr(space + 1));
+  std::string out;
+  out.reserve(text.size() * count);
+  for (std::size_t i = 0; i < count; ++i)
+    out += text;
+  return out;
+}
+
+bool is_ready_form(const std::string& value) {
+  return value == "none" || value == "dir" || value == "symlink" || value == "dangling" ||
+         value == "misplaced";
+}
+
 }  // namespace
 
 Behaviour Behaviour::read(const std::filesystem::path& file) {
@@ -55,7 +77,11 @@ Behaviour Behaviour::read(const std::filesystem::path& file) {
       parse_code(rule.value);
     } else if (rule.what == "stderr" || rule.what == "stdout") {
       rule.value = unescape(rule.value);
-    } else if (rule.what != "ready" || (rule.value != "none" && rule.value != "dir")) {
+    } else if (rule.what == "stderr-repeat") {
+      rule.what = "stderr";
+      rule.value = repeat(rule.value);
+    } else if (!(rule.what == "ready" && is_ready_form(rule.value)) &&
+               !(rule.what == "remove" && rule.value == "self")) {
       throw std::runtime_error("bad behaviour line: " + line);
     }
     behaviour.rules_.push_back(std::move(rule));
@@ -87,6 +113,10 @@ std::optional<std::string> Behaviour::stdout_text(std::string_view command) cons
 
 std::optional<std::string> Behaviour::ready(std::string_view command) const {
   return find("ready", command);
+}
+
+bool Behaviour::removes_itself(std::string_view command) const {
+  return find("remove", command).has_value();
 }
 
 std::string unescape(std::string_view text) {

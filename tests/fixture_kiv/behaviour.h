@@ -6,9 +6,18 @@
 //   exit   <command> <code>   exit with this 32-bit code: decimal, 0x hex, or
 //                             negative ("0x80000000", "4294967295", "-1")
 //   stderr <command> <text>   write this to standard error instead of the
-//                             command's usual text
+//                             command's usual text (an empty text: nothing)
+//   stderr-repeat <command> <count> <text>
+//                             the same with the text written <count> times,
+//                             for output too large to spell out
 //   stdout <command> <text>   write this to standard output
-//   ready  setup none|dir     the ready marker is not made, or is a directory
+//   ready  setup <how>        the ready marker is "none" (not made), a "dir",
+//                             a "symlink" to a directory, a "dangling"
+//                             symlink, or "misplaced" under $HOME instead of
+//                             $QEL_HOME
+//   remove <command> self     once the command has run, the executable is no
+//                             longer at its path, so the next call cannot
+//                             start
 //
 // Texts take the escapes \n, \r, \t, \\ and \xHH.
 #pragma once
@@ -32,6 +41,7 @@ class Behaviour {
   std::optional<std::string> stderr_text(std::string_view command) const;
   std::optional<std::string> stdout_text(std::string_view command) const;
   std::optional<std::string> ready(std::string_view command) const;
+  bool removes_itself(std::string_view command) const;
 
  private:
   struct Rule {

@@ -1,8 +1,11 @@
-// A fixture kiv for the suite's end-to-end tests on Windows: it keeps the
-// tool's contract (markers, the ready marker under QEL_HOME, the golden exit
-// codes) unless the behaviour file beside it says to break one thing, and
-// logs every call to the directory FIXTURE_LOG names, one file a call, so
-// that calls made at once cannot interleave.
+// A fixture kiv for the suite's end-to-end tests: it keeps the tool's
+// contract (markers, the ready marker under QEL_HOME, the golden exit codes)
+// unless the behaviour file beside it says to break one thing, and logs every
+// call to the directory FIXTURE_LOG names, one file a call, so that calls
+// made at once cannot interleave. The files are numbered 000001.log on, each
+// call taking the first free number with an exclusive create: calls made one
+// after another are numbered in their order, and calls made at once can
+// never share a file.
 //
 // The log file of a call:
 //   call <own name without extension> <arguments...>
@@ -18,9 +21,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <stdexcept>
-#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,12 +78,30 @@ void write_log(const fs::path& dir, const std::string& tag, const std::vector<st
   log += "settings " + (settings ? read_whole(settings) : std::string("(none)")) + "\n";
   log += "stdin " + escape(input) + "\n";
 
-  std::random_device random;
-  const auto name = std::to_string(random()) + "-" + std::to_string(random()) + ".log";
-  std::ofstream out(dir / name, std::ios::binary);
-  out << log;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the log " + (dir / name).string());
+  for (unsigned number = 1;; ++number) {
+    std::string name = std::to_string(number);
+    name.insert(0, name.size() < 6 ? 6 - name.size() : 0, '0');
+    if (create_new_file(dir / (name + ".log"), log)) return;
+  }
+}
+
+void make_ready_marker(const std::string& how, const std::string& id) {
+  const fs::path qel_home = env_or_empty("QEL_HOME");
+  const fs::path kivery =
+      (how == "misplaced" ? fs::path(env_or_empty("HOME")) : qel_home) / "kivery";
+  fs::create_directories(kivery / id);
+  const fs::path marker = kivery / id / "ready";
+  if (how == "dir") {
+    fs::create_directory(marker);
+  } else if (how == "symlink") {
+    fs::create_directories(qel_home / "target");
+    fs::create_directory_symlink(qel_home / "target", marker);
+  } else if (how == "dangling") {
+    fs::create_symlink(qel_home / "nothing-here", marker);
+  } else {
+    std::ofstream file(marker, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot write the ready marker");
+  }
 }
 
 // The contract's own behaviour; returns the exit code.
@@ -92,15 +112,7 @@ std::uint32_t conform(const Behaviour& behaviour, const std::vector<std::string>
   const fs::path kivery = fs::path(env_or_empty("QEL_HOME")) / "kivery";
   if (command == "setup") {
     const auto ready = behaviour.ready(command).value_or("file");
-    if (ready != "none") {
-      fs::create_directories(kivery / id);
-      if (ready == "dir") {
-        fs::create_directory(kivery / id / "ready");
-      } else {
-        std::ofstream marker(kivery / id / "ready", std::ios::binary);
-        if (!marker) throw std::runtime_error("cannot write the ready marker");
-      }
-    }
+    if (ready != "none") make_ready_marker(ready, id);
     err = "READY:" + id + "\n";
     return 0;
   }
@@ -151,6 +163,7 @@ int run(int argc, char** argv) {
   std::fwrite(err.data(), 1, err.size(), stderr);
   if (std::fflush(stdout) != 0 || std::fflush(stderr) != 0)
     throw std::runtime_error("cannot write the output");
+  if (behaviour.removes_itself(command)) remove_own_executable(self);
   // Converted modulo 2^32: the process's status is these 32 bits.
   return static_cast<int>(code);
 }

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,10 @@ std::string to_utf8(std::wstring_view wide) {
   }
   return text;
 }
+
+struct CloseHandle {
+  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
 
 struct FreeEnvironment {
   void operator()(wchar_t* block) const { ::FreeEnvironmentStringsW(block); }
@@ -67,6 +72,28 @@ std::vector<std::string> environment_entries() {
     entry += text.size() + 1;
   }
   return entries;
+}
+
+bool create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  const HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_EXISTS) return false;
+    fail("CreateFileW");
+  }
+  const std::unique_ptr<void, CloseHandle> file(raw);
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) fail("WriteFile");
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+void remove_own_executable(const std::filesystem::path& self) {
+  const std::wstring away = self.wstring() + L".removed";
+  if (!::MoveFileExW(self.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) fail("MoveFileExW");
 }
 
 }  // namespace fixture_kiv

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fixture_kiv {
@@ -18,5 +19,14 @@ std::filesystem::path own_executable();
 // Every NAME=VALUE entry of the process's environment, as UTF-8.
 // Throws std::runtime_error.
 std::vector<std::string> environment_entries();
+
+// Creates `path` holding `bytes` unless something is already there, in one
+// step that no other process can come between; returns false when the path
+// was taken. Throws std::runtime_error for any other failure.
+bool create_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Takes the running executable away from its path (a running program cannot
+// be deleted on Windows, but it can be renamed). Throws std::runtime_error.
+void remove_own_executable(const std::filesystem::path& self);
 
 }  // namespace fixture_kiv

@@ -1,0 +1,56 @@
+// The built suite on POSIX: what a tool holds open and the mode of its home,
+// and a KIV_BINARY whose bytes are not UTF-8.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "suite/testing/e2e_fixture.h"
+#include "suite/testing/shell_tool-posix.h"
+
+namespace suite::e2e {
+namespace {
+
+using SpinePosixTest = SuiteTest;
+
+TEST_F(SpinePosixTest, TheToolSeesOnlyItsOwnDescriptorsAndAPrivateHome) {
+  // Each run records what it holds; all nine run at once.
+  const fs::path probes = scratch() / "probes";
+  fs::create_directories(probes);
+  const fs::path probe = write_shell_tool(scratch() / "probe", R"(
+out=")" + probes.native() + R"(/$$"
+mkdir "$out"
+ls -v /proc/self/fd > "$out/fds"
+stat -c %a "$HOME" > "$out/mode"
+ls -A "$HOME" > "$out/home"
+exit 0
+)");
+  const SuiteRun run = run_suite({"--test-threads", "9"}, {{"KIV_BINARY", probe.native()}});
+  ASSERT_EQ(run.status, 101) << run.out;  // the probe writes no markers
+
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(probes)) {
+    ++seen;
+    const auto read = [&](const char* name) { return platform::read_file(entry.path() / name); };
+    // ls holds its listing open as 3; anything inherited would show as well.
+    EXPECT_EQ(read("fds"), "0\n1\n2\n3\n");
+    EXPECT_EQ(read("mode"), "700\n");
+    EXPECT_EQ(read("home"), ".claude\n");
+  }
+  // Eight direct cases, and golden_deliver's setup; its stop never runs.
+  EXPECT_EQ(seen, 8);
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
+TEST_F(SpinePosixTest, AKivBinaryThatIsNotUtf8RunsTheDefaultToolAndSaysSo) {
+  const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", "/bad\xFF/kiv"}});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(reported(run.out, "golden_stop_all", "ok"));
+  EXPECT_EQ(run.err,
+            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
+            "default tool instead: " +
+                default_tool().string() + "\n");
+  EXPECT_EQ(tool_commands(), (std::vector<std::string>{"kiv stop --all"}));
+}
+
+}  // namespace
+}  // namespace suite::e2e

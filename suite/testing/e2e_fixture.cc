@@ -1,0 +1,162 @@
+#include "suite/testing/e2e_fixture.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/path_text.h"
+#include "platform/process.h"
+
+namespace suite::e2e {
+namespace {
+
+fs::path from_build(const char* utf8) {
+  return platform::path_from_utf8(utf8);
+}
+
+}  // namespace
+
+std::vector<std::string> ToolCall::values(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& entry : env) {
+    const std::string_view text = entry;
+    const auto equals = text.find('=', 1);
+    if (equals != std::string_view::npos && platform::same_env_name(text.substr(0, equals), name))
+      found.emplace_back(text.substr(equals + 1));
+  }
+  return found;
+}
+
+SuiteTest::SuiteTest() : SuiteTest(from_build(FIXTURE_ROOT), from_build(FIXTURE_SUITE)) {}
+
+SuiteTest::SuiteTest(fs::path root, fs::path suite)
+    : root_(std::move(root)), suite_(std::move(suite)) {}
+
+fs::path SuiteTest::fixture_tool() {
+  return from_build(FIXTURE_TOOL);
+}
+
+fs::path SuiteTest::standin_tool() {
+  return from_build(STANDIN_TOOL);
+}
+
+fs::path SuiteTest::default_tool() const {
+  return root() / "target" / "debug" / program_file_name("kiv");
+}
+
+void SuiteTest::SetUp() {
+  scratch_.emplace(platform::TempDir::create());
+  tmpdir_.emplace(platform::TempDir::create());
+  platform::create_directories(log_dir());
+  fs::remove_all(root());
+  platform::create_directories(golden_dir());
+  // File by file: MinGW's std::filesystem::copy refuses an existing target
+  // directory.
+  for (const auto& golden : fs::directory_iterator(from_build(SOURCE_ROOT) / "tests/golden/kiv"))
+    fs::copy_file(golden.path(), golden_dir() / golden.path().filename());
+  install_tool(default_tool());
+}
+
+void SuiteTest::TearDown() {
+  fs::remove_all(root());
+  tmpdir_.reset();
+  scratch_.reset();
+}
+
+std::string SuiteTest::suite_path() const {
+  return path_for_suite();
+}
+
+platform::EnvOverrides SuiteTest::run_environment() const {
+  platform::EnvOverrides env = temp_dir_environment(temp_dir());
+  env.emplace_back("PATH", suite_path());
+  env.emplace_back("FIXTURE_LOG", platform::path_to_utf8(log_dir()));
+  return env;
+}
+
+SuiteRun SuiteTest::run_suite(std::vector<std::string> args, platform::EnvOverrides env) const {
+  platform::EnvOverrides overrides = run_environment();
+  std::erase_if(overrides, [&](const auto& own) {
+    return std::any_of(env.begin(), env.end(), [&](const auto& given) {
+      return platform::same_env_name(own.first, given.first);
+    });
+  });
+  overrides.insert(overrides.end(), env.begin(), env.end());
+  const auto result = platform::run_process(
+      {platform::path_to_utf8(suite_), std::move(args), std::move(overrides)});
+  return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
+}
+
+fs::path SuiteTest::install_tool(const fs::path& path, const fs::path& from) {
+  platform::create_directories(path.parent_path());
+  // Removed first: MinGW's copy_file refuses to overwrite, whatever the
+  // options say.
+  fs::remove(path);
+  fs::copy_file(from, path);
+  return path;
+}
+
+void SuiteTest::write_behaviour(const fs::path& tool, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines)
+    text += line + "\n";
+  platform::write_file(fs::path(tool).replace_extension(".behaviour"), text);
+}
+
+void SuiteTest::write_golden(const std::string& name, const std::string& bytes) const {
+  platform::write_file(golden_dir() / name, bytes);
+}
+
+void SuiteTest::remove_golden(const std::string& name) const {
+  fs::remove(golden_dir() / name);
+}
+
+std::vector<ToolCall> SuiteTest::tool_calls() const {
+  // The tools number their files in the order of the calls, with leading
+  // zeros, so the order of the names is that of the calls.
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(log_dir()))
+    files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<ToolCall> calls;
+  for (const auto& file : files) {
+    std::istringstream log(platform::read_file(file));
+    ToolCall call;
+    for (std::string line; std::getline(log, line);) {
+      const auto space = line.find(' ');
+      const std::string field = line.substr(0, space);
+      const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+      if (field == "call") call.command = value;
+      if (field == "env") call.env.push_back(value);
+      if (field == "settings") call.settings = value;
+      if (field == "stdin") call.input = value;
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+std::vector<std::string> SuiteTest::tool_commands() const {
+  std::vector<std::string> commands;
+  for (const auto& call : tool_calls())
+    commands.push_back(call.command);
+  return commands;
+}
+
+std::vector<std::string> SuiteTest::sorted_tool_commands() const {
+  auto commands = tool_commands();
+  std::sort(commands.begin(), commands.end());
+  return commands;
+}
+
+void SuiteTest::clear_tool_calls() const {
+  fs::remove_all(log_dir());
+  platform::create_directories(log_dir());
+}
+
+bool SuiteTest::temp_dir_is_empty() const {
+  return fs::is_empty(temp_dir());
+}
+
+}  // namespace suite::e2e

@@ -1,0 +1,128 @@
+// Test-only: runs a built copy of the suite as a user would, against copies
+// of the fixture kiv (tests/fixture_kiv) and a fixture project root, with a
+// temporary directory of its own. Under wine the paths are Windows paths, and
+// the bash stand-in's directory goes in front of the PATH the suite gets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/temp_dir.h"
+#include "platform/testing/scoped_env.h"
+#include "suite/testing/e2e_report.h"
+
+namespace suite::e2e {
+
+namespace fs = std::filesystem;
+
+struct SuiteRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// One call of a fixture kiv, as its log file has it.
+struct ToolCall {
+  // "<the copy's name without extension> <arguments...>"
+  std::string command;
+  // HOME, USERPROFILE, QEL_HOME, KIV, LIVE and PATH entries as the tool
+  // inherited them, in any spelling: "NAME=VALUE".
+  std::vector<std::string> env;
+  std::string settings;
+  // Standard input, escaped: "hello world\n" reads "hello world\\n".
+  std::string input;
+
+  // The values of the entries named `name`, compared as the platform
+  // compares names.
+  std::vector<std::string> values(std::string_view name) const;
+};
+
+// Platform-bound pieces, in e2e_fixture-posix.cc and e2e_fixture-windows.cc.
+
+// The file name of a program named `stem`: "kiv", or "kiv.exe" on Windows.
+std::string program_file_name(const std::string& stem);
+// The path of the golden file `name` under `root` as the suite shows it:
+// the root joined with the relative directory as written.
+std::string shown_golden_file(const fs::path& root, const std::string& name);
+// The variables that point the suite's temporary directory at `dir`.
+platform::EnvOverrides temp_dir_environment(const fs::path& dir);
+// The PATH a run of the suite gets: the test's own, with what the piped cases
+// need in front.
+std::string path_for_suite();
+
+class SuiteTest : public ::testing::Test {
+ protected:
+  // The usual fixture root and its copy of the suite.
+  SuiteTest();
+  // Another root, with the copy of the suite built for it.
+  SuiteTest(fs::path root, fs::path suite);
+
+  // Fresh fixture root holding the project's golden files and, as its default
+  // tool, a fixture kiv that keeps the contract; no calls logged.
+  void SetUp() override;
+  void TearDown() override;
+
+  // The copy of the suite, with KIV_BINARY unset unless `env` sets it. `env`
+  // replaces the variables the run sets of its own (the temporary directory's,
+  // PATH, FIXTURE_LOG) when it names them.
+  SuiteRun run_suite(std::vector<std::string> args, platform::EnvOverrides env = {}) const;
+
+  // Copies the fixture kiv to `path`, or another program when `from` is given;
+  // returns `path`.
+  static fs::path install_tool(const fs::path& path, const fs::path& from = fixture_tool());
+  // Writes the behaviour file of the fixture kiv at `tool` (see
+  // tests/fixture_kiv/behaviour.h), one line per element.
+  static void write_behaviour(const fs::path& tool, const std::vector<std::string>& lines);
+  void write_golden(const std::string& name, const std::string& bytes) const;
+  void remove_golden(const std::string& name) const;
+
+  // Every call the fixture tools logged, in the order they were made.
+  std::vector<ToolCall> tool_calls() const;
+  // Their commands, in the same order.
+  std::vector<std::string> tool_commands() const;
+  // The same, sorted: for runs whose calls overlap.
+  std::vector<std::string> sorted_tool_commands() const;
+  // Forgets the calls logged so far.
+  void clear_tool_calls() const;
+  // Whether the suite's temporary directory is empty: no home left behind.
+  bool temp_dir_is_empty() const;
+
+  const fs::path& root() const { return root_; }
+  const fs::path& suite() const { return suite_; }
+  fs::path default_tool() const;
+  fs::path golden_dir() const { return root() / "tests" / "golden" / "kiv"; }
+  // The suite's temporary directory, where homes are made.
+  const fs::path& temp_dir() const { return tmpdir_->path(); }
+  const fs::path& scratch() const { return scratch_->path(); }
+  // The directory the fixture tools log their calls in (FIXTURE_LOG).
+  fs::path log_dir() const { return scratch() / "logs"; }
+  // A golden file's path as the suite's messages show it.
+  std::string shown_golden_path(const std::string& name) const {
+    return shown_golden_file(root(), name);
+  }
+  // PATH as the suite's run gets it.
+  std::string suite_path() const;
+  // The variables the run sets of its own.
+  platform::EnvOverrides run_environment() const;
+
+  static fs::path fixture_tool();
+  static fs::path standin_tool();
+
+ private:
+  fs::path root_;
+  fs::path suite_;
+  // The suite under test reads these from its own environment, which it
+  // inherits from the test process.
+  platform::ScopedEnv no_kiv_binary_{"KIV_BINARY", std::nullopt};
+  platform::ScopedEnv no_test_threads_{"GOLDEN_KIV_TEST_THREADS", std::nullopt};
+  std::optional<platform::TempDir> scratch_;
+  std::optional<platform::TempDir> tmpdir_;
+};
+
+}  // namespace suite::e2e
