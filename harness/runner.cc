@@ -11,6 +11,7 @@
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 #include "harness/case.h"
 #include "harness/case_journal.h"
@@ -62,9 +63,15 @@ Message failure_message(const std::exception_ptr& error) {
 }
 
 struct HeldOutput {
-  std::size_t index;
   std::string command;
   std::chrono::nanoseconds waited;
+};
+
+// What a case's thread told while it ran: a tool run's record, or a notice
+// of output held open. One queue keeps them in the order they were told.
+struct CaseNews {
+  std::size_t index;
+  std::variant<ToolRunRecord, HeldOutput> news;
 };
 
 // The state shared between the coordinator and the workers. Finished indexes
@@ -74,10 +81,9 @@ struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> finished;
-  std::vector<HeldOutput> held;
-  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded;
+  std::vector<CaseNews> told;
 
-  bool any_news() const { return !finished.empty() || !held.empty() || !recorded.empty(); }
+  bool any_news() const { return !finished.empty() || !told.empty(); }
 };
 
 // Queues what the case's tool runs tell for the coordinator, which alone
@@ -92,7 +98,7 @@ class WorkerJournal final : public CaseJournal {
     try {
       {
         std::lock_guard lock(completions_.mutex);
-        completions_.recorded.emplace_back(index_, std::move(record));
+        completions_.told.push_back({index_, std::move(record)});
       }
       completions_.changed.notify_one();
     } catch (const std::bad_alloc&) {
@@ -104,7 +110,7 @@ class WorkerJournal final : public CaseJournal {
     try {
       {
         std::lock_guard lock(completions_.mutex);
-        completions_.held.push_back({index_, std::move(command), waited});
+        completions_.told.push_back({index_, HeldOutput{std::move(command), waited}});
       }
       completions_.changed.notify_one();
     } catch (const std::bad_alloc&) {
@@ -227,23 +233,23 @@ class Coordinator {
     }
     ended_.assign(completions_.finished.begin(), completions_.finished.end());
     completions_.finished.clear();
-    held_.swap(completions_.held);
-    completions_.held.clear();
-    recorded_.swap(completions_.recorded);
-    completions_.recorded.clear();
+    told_.swap(completions_.told);
+    completions_.told.clear();
   }
 
   void pass_on_news() {
-    for (const HeldOutput& notice : held_)
-      observer_.case_output_held(cases_[notice.index].name, notice.command, notice.waited);
-    held_.clear();
-
-    // Before the ends, so that a case's records all come before its end.
-    for (auto& [index, record] : recorded_) {
-      observer_.case_tool_run(cases_[index].name, record);
-      results_[index].runs.push_back(std::move(record));
+    // Before the ends, so that all a case told comes before its end.
+    for (CaseNews& told : told_) {
+      const std::string_view name = cases_[told.index].name;
+      if (auto* record = std::get_if<ToolRunRecord>(&told.news)) {
+        observer_.case_tool_run(name, *record);
+        results_[told.index].runs.push_back(std::move(*record));
+      } else {
+        const auto& notice = std::get<HeldOutput>(told.news);
+        observer_.case_output_held(name, notice.command, notice.waited);
+      }
     }
-    recorded_.clear();
+    told_.clear();
 
     for (std::size_t index : ended_)
       finish(index);
@@ -284,8 +290,7 @@ class Coordinator {
   std::vector<Running> running_;
   // What the last wait took from the workers.
   std::vector<std::size_t> ended_;
-  std::vector<HeldOutput> held_;
-  std::vector<std::pair<std::size_t, ToolRunRecord>> recorded_;
+  std::vector<CaseNews> told_;
   Completions completions_;
   // Declared last so that, should the run be left by an exception, every
   // started thread is joined before the state it uses is destroyed.

@@ -87,8 +87,11 @@ if(WIN32)
   add_dependencies(suite_e2e_test bash_standin)
 endif()
 add_test(NAME suite_e2e_test COMMAND suite_e2e_test)
-if(NOT WIN32)
-  # An interrupted run that fails to end shows as a hang; this makes it a
-  # failure.
+# A run that fails to end (an interruption not carried through, a child
+# that holds a pipe) shows as a hang; this makes it a failure. Wine starts
+# each process slowly, so the Windows build gets longer.
+if(WIN32)
+  set_tests_properties(suite_e2e_test PROPERTIES TIMEOUT 900)
+else()
   set_tests_properties(suite_e2e_test PROPERTIES TIMEOUT 300)
 endif()
