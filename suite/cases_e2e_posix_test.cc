@@ -16,12 +16,7 @@ TEST_F(CasePosixTest, AReadyMarkerThatIsASymlinkCountsOnlyWhenItLeadsSomewhere) 
       {"ready setup dangling",
        "assertion failed: home.path().join(\".qel/kivery/testid/ready\").exists()"},
   };
-  for (const auto& [behaviour, failure] : rows) {
-    write_behaviour(default_tool(), {behaviour});
-    const SuiteRun run = run_suite({"--exact", "golden_setup"});
-    EXPECT_EQ(failure_block(run.out, "golden_setup"), failure) << behaviour;
-    EXPECT_EQ(run.status, failure.empty() ? 0 : 101) << behaviour;
-  }
+  expect_outcomes("golden_setup", rows);
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

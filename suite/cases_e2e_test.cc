@@ -135,12 +135,7 @@ TEST_F(CaseTest, SetupNeedsTheReadyMarkerAsAnyEntryUnderQelHome) {
       // The marker must be under the home's .qel, not anywhere the tool likes.
       {"ready setup misplaced", missing},
   };
-  for (const auto& [behaviour, failure] : rows) {
-    write_behaviour(default_tool(), {behaviour});
-    const SuiteRun run = run_suite({"--exact", "golden_setup"});
-    EXPECT_EQ(failure_block(run.out, "golden_setup"), failure) << behaviour;
-    EXPECT_EQ(run.status, failure.empty() ? 0 : 101) << behaviour;
-  }
+  expect_outcomes("golden_setup", rows);
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -210,11 +205,7 @@ TEST_F(CaseTest, StandardErrorIsSearchedAsLossyUtf8AndShownWhole) {
        "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: " +
            std::string(300000, 'e')},
   };
-  for (const auto& [behaviour, failure] : rows) {
-    write_behaviour(default_tool(), {behaviour});
-    const SuiteRun run = run_suite({"stop_nonexistent"});
-    EXPECT_EQ(failure_block(run.out, "golden_stop_nonexistent"), failure) << behaviour;
-  }
+  expect_outcomes("golden_stop_nonexistent", rows);
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ void SuiteTest::write_behaviour(const fs::path& tool, const std::vector<std::str
   platform::write_file(fs::path(tool).replace_extension(".behaviour"), text);
 }
 
+void SuiteTest::expect_outcomes(const std::string& name,
+                                std::span<const std::pair<std::string, std::string>> rows) const {
+  for (const auto& [behaviour, failure] : rows) {
+    write_behaviour(default_tool(), {behaviour});
+    const SuiteRun run = run_suite({"--exact", name});
+    EXPECT_EQ(failure_block(run.out, name), failure) << behaviour;
+    EXPECT_EQ(run.status, failure.empty() ? 0 : 101) << behaviour;
+  }
+}
+
 void SuiteTest::write_golden(const std::string& name, const std::string& bytes) const {
   platform::write_file(golden_dir() / name, bytes);
 }

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/environment.h"
@@ -79,6 +81,11 @@ class SuiteTest : public ::testing::Test {
   // Writes the behaviour file of the fixture kiv at `tool` (see
   // tests/fixture_kiv/behaviour.h), one line per element.
   static void write_behaviour(const fs::path& tool, const std::vector<std::string>& lines);
+  // For each row, a behaviour line and the failure it must give the case
+  // `name` ("" for a pass): runs that case alone with the behaviour and
+  // expects the failure, and the status that goes with it.
+  void expect_outcomes(const std::string& name,
+                       std::span<const std::pair<std::string, std::string>> rows) const;
   void write_golden(const std::string& name, const std::string& bytes) const;
   void remove_golden(const std::string& name) const;
 
