@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/executable.h"
+#include "platform/own_executable-windows.h"
 #include "platform/program_lookup.h"
 #include "platform/wide-windows.h"
 
@@ -45,21 +46,12 @@ std::optional<std::string> system_directory(Query query) {
 
 // The directory that holds the suite's own executable.
 std::optional<std::string> own_directory() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::nullopt;
-    // A cut-off name fills the buffer exactly.
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      const auto slash = buffer.find_last_of(L"\\/");
-      if (slash == std::wstring::npos) return std::nullopt;
-      buffer.resize(slash);
-      return wide_to_wtf8(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  std::optional<std::wstring> path = own_executable_path();
+  if (!path) return std::nullopt;
+  const auto slash = path->find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return std::nullopt;
+  path->resize(slash);
+  return wide_to_wtf8(*path);
 }
 
 }  // namespace

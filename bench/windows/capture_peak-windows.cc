@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/own_executable-windows.h"
 #include "platform/process.h"
 #include "platform/wide-windows.h"
 
@@ -42,12 +43,8 @@ int write_both(std::size_t mib) {
 }
 
 std::string own_path() {
-  std::wstring buffer(32768, L'\0');
-  const DWORD length =
-      ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (length == 0 || length == buffer.size()) return {};
-  buffer.resize(length);
-  return platform::wide_to_wtf8(buffer);
+  const auto path = platform::own_executable_path();
+  return path ? platform::wide_to_wtf8(*path) : std::string();
 }
 
 PROCESS_MEMORY_COUNTERS counters() {

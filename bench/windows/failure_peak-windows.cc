@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/big_failure.h"
+#include "platform/own_executable-windows.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
@@ -25,12 +26,8 @@ constexpr const char* kScenarios[] = {"containment", "golden"};
 constexpr const char* kFormats[] = {"text", "json", "text+junit", "json+junit"};
 
 std::string own_path() {
-  std::wstring buffer(32768, L'\0');
-  const DWORD length =
-      ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (length == 0 || length == buffer.size()) return {};
-  buffer.resize(length);
-  return platform::wide_to_wtf8(buffer);
+  const auto path = platform::own_executable_path();
+  return path ? platform::wide_to_wtf8(*path) : std::string();
 }
 
 int run_one(int scenario, int formats, std::size_t mib) {

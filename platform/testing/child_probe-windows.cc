@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "platform/arguments.h"
+#include "platform/own_executable-windows.h"
 #include "platform/wide-windows.h"
 
 namespace {
@@ -58,10 +59,9 @@ int count_pipes() {
 // Starts this program again as `child_probe sleep`, handing it this
 // process's standard streams; returns its process id, or 0.
 DWORD start_sleeper() {
-  wchar_t self[32768];
-  const DWORD length = ::GetModuleFileNameW(nullptr, self, 32768);
-  if (length == 0 || length == 32768) return 0;
-  std::wstring command_line = L"\"" + std::wstring(self, length) + L"\" sleep";
+  const std::optional<std::wstring> self = platform::own_executable_path();
+  if (!self) return 0;
+  std::wstring command_line = L"\"" + *self + L"\" sleep";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -69,8 +69,8 @@ DWORD start_sleeper() {
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(self, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+  if (!::CreateProcessW(self->c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &info)) {
     return 0;
   }
   ::CloseHandle(info.hThread);
