@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -15,20 +14,13 @@
 #include "platform/file.h"
 #include "platform/replace_file.h"
 #include "platform/temp_dir.h"
+#include "platform/testing/entry_names.h"
 #include "platform/unique_fd-posix.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t kind_of(const fs::path& path) {
   struct stat entry;
@@ -52,7 +44,7 @@ TEST(ReplaceFilePosix, AFifoIsWrittenInPlaceAndStaysAFifo) {
   replace_file(fifo, report);
   EXPECT_EQ(read.get(), report);
   EXPECT_EQ(kind_of(fifo), S_IFIFO);
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"report.fifo"});
+  EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"report.fifo"});
 }
 
 // A device that is safe to name: a null device of the test's own where
@@ -72,7 +64,7 @@ TEST(ReplaceFilePosix, ADeviceIsWrittenInPlaceAndStaysADevice) {
   if (null.empty()) GTEST_SKIP() << "no device that is safe to write to";
   replace_file(null, "report");
   EXPECT_EQ(kind_of(null), S_IFCHR);
-  EXPECT_LE(entries(dir.path()).size(), 1u);
+  EXPECT_LE(entry_names(dir.path()).size(), 1u);
 }
 
 TEST(ReplaceFilePosix, ALinkStaysALinkAndItsFileTakesTheReport) {
@@ -82,7 +74,7 @@ TEST(ReplaceFilePosix, ALinkStaysALinkAndItsFileTakesTheReport) {
   replace_file(dir.path() / "report.xml", "new");
   EXPECT_EQ(kind_of(dir.path() / "report.xml"), S_IFLNK);
   EXPECT_EQ(read_file(dir.path() / "latest.xml"), "new");
-  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"latest.xml", "report.xml"}));
+  EXPECT_EQ(entry_names(dir.path()), (std::vector<std::string>{"latest.xml", "report.xml"}));
 }
 
 TEST(ReplaceFilePosix, TheFileOfStandardOutputNamedThroughALinkIsAddedTo) {

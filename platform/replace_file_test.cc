@@ -11,18 +11,12 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/temp_dir.h"
+#include "platform/testing/entry_names.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
 
 TEST(ReplaceFile, ReplacesWholeAndLeavesNothingBeside) {
   const TempDir dir = TempDir::create();
@@ -31,7 +25,7 @@ TEST(ReplaceFile, ReplacesWholeAndLeavesNothingBeside) {
   write_file(path, "old and longer");
   replace_file(path, "new");
   EXPECT_EQ(read_file(path), "new");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"report.xml"});
+  EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"report.xml"});
 }
 
 TEST(ReplaceFile, FailureNamesThePathAndRemovesTheTemporaryFile) {
@@ -46,7 +40,7 @@ TEST(ReplaceFile, FailureNamesThePathAndRemovesTheTemporaryFile) {
   } catch (const Error& error) {
     EXPECT_EQ(error.path(), path);
   }
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+  EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"taken"});
   EXPECT_TRUE(fs::is_empty(path));
 
   EXPECT_THROW(replace_file(dir.path() / "missing/report.xml", "bytes"), Error);
@@ -66,7 +60,7 @@ TEST(ReplaceFile, WritesWhatTheWriterWritesAndLeavesTheOldFileWhenItThrows) {
                             }),
                std::runtime_error);
   EXPECT_EQ(read_file(path), "<a>" + big + "</a>");
-  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"report.xml"});
+  EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"report.xml"});
 }
 
 TEST(CheckReportPath, RefusesADirectoryOnly) {
