@@ -94,31 +94,26 @@ class WorkerJournal final : public CaseJournal {
   WorkerJournal(Completions& completions, std::size_t index)
       : completions_(completions), index_(index) {}
 
-  void record(ToolRunRecord record) override {
-    try {
-      {
-        std::lock_guard lock(completions_.mutex);
-        completions_.told.push_back({index_, std::move(record)});
-      }
-      completions_.changed.notify_one();
-    } catch (const std::bad_alloc&) {
-      // A record only helps to read a failure; the case goes on without it.
-    }
-  }
+  void record(ToolRunRecord record) override { tell(std::move(record)); }
 
   void output_held(std::string command, std::chrono::nanoseconds waited) override {
-    try {
-      {
-        std::lock_guard lock(completions_.mutex);
-        completions_.told.push_back({index_, HeldOutput{std::move(command), waited}});
-      }
-      completions_.changed.notify_one();
-    } catch (const std::bad_alloc&) {
-      // A notice is only a courtesy; the run goes on without it.
-    }
+    tell(HeldOutput{std::move(command), waited});
   }
 
  private:
+  void tell(std::variant<ToolRunRecord, HeldOutput> news) {
+    try {
+      {
+        std::lock_guard lock(completions_.mutex);
+        completions_.told.push_back({index_, std::move(news)});
+      }
+      completions_.changed.notify_one();
+    } catch (const std::bad_alloc&) {
+      // Records and notices only help to read a run; the case goes on
+      // without them.
+    }
+  }
+
   Completions& completions_;
   std::size_t index_;
 };
