@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
 #include "suite/testing/e2e_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(SpineWindowsTest, InheritedVariablesInAnotherSpellingAreReplacedOrUsed) {
     SCOPED_TRACE(call.command);
     std::vector<std::string> names;
     for (const auto& entry : call.env)
-      names.push_back(entry.substr(0, entry.find('=', 1)));
+      names.emplace_back(platform::env_entry_name(entry));
     std::sort(names.begin(), names.end());
     EXPECT_THAT(names, ElementsAre("HOME", "KIV", "LIVE", "Path", "QEL_HOME", "USERPROFILE"));
     EXPECT_THAT(call.values("HOME"), Not(ElementsAre("Z:\\stale\\home")));

@@ -20,10 +20,9 @@ fs::path from_build(const char* utf8) {
 std::vector<std::string> ToolCall::values(std::string_view name) const {
   std::vector<std::string> found;
   for (const auto& entry : env) {
-    const std::string_view text = entry;
-    const auto equals = text.find('=', 1);
-    if (equals != std::string_view::npos && platform::same_env_name(text.substr(0, equals), name))
-      found.emplace_back(text.substr(equals + 1));
+    const std::string_view entry_name = platform::env_entry_name(entry);
+    if (entry_name.size() < entry.size() && platform::same_env_name(entry_name, name))
+      found.emplace_back(entry.substr(entry_name.size() + 1));
   }
   return found;
 }
