@@ -10,10 +10,6 @@
 
 namespace suite::e2e {
 
-std::string program_file_name(const std::string& stem) {
-  return stem;
-}
-
 std::string shown_golden_file(const fs::path& root, const std::string& name) {
   return platform::path_display(root) + "/tests/golden/kiv/" + name;
 }

@@ -3,10 +3,6 @@
 
 namespace suite::e2e {
 
-std::string program_file_name(const std::string& stem) {
-  return stem + ".exe";
-}
-
 std::string shown_golden_file(const fs::path& root, const std::string& name) {
   // The root's backslashes, the relative directory's forward slashes, then a
   // backslash before the file's name.

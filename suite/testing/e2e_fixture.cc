@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/executable.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
@@ -16,6 +17,10 @@ fs::path from_build(const char* utf8) {
 }
 
 }  // namespace
+
+std::string program_file_name(const std::string& stem) {
+  return stem + std::string(platform::executable_suffix());
+}
 
 std::vector<std::string> ToolCall::values(std::string_view name) const {
   std::vector<std::string> found;

@@ -23,6 +23,9 @@ namespace suite::e2e {
 
 namespace fs = std::filesystem;
 
+// The file name of a program named `stem`: "kiv", or "kiv.exe" on Windows.
+std::string program_file_name(const std::string& stem);
+
 struct SuiteRun {
   int status = 0;
   std::string out;
@@ -47,8 +50,6 @@ struct ToolCall {
 
 // Platform-bound pieces, in e2e_fixture-posix.cc and e2e_fixture-windows.cc.
 
-// The file name of a program named `stem`: "kiv", or "kiv.exe" on Windows.
-std::string program_file_name(const std::string& stem);
 // The path of the golden file `name` under `root` as the suite shows it:
 // the root joined with the relative directory as written.
 std::string shown_golden_file(const fs::path& root, const std::string& name);
