@@ -24,25 +24,21 @@ std::string quoted(std::string_view value) {
 }
 
 // Digits only: a sign, blanks or a fraction are rejected rather than guessed
-// at, as is a count too large to hold.
-std::optional<std::size_t> parse_count(std::string_view text) {
+// at, as is a number too large to hold.
+template <typename Number>
+std::optional<Number> parse_digits(std::string_view text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  std::size_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
-  return value;
-}
-
-std::optional<std::uint64_t> parse_seed(std::string_view text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
+  Number value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::optional<std::size_t> parse_count(std::string_view text) {
+  const std::optional<std::size_t> count = parse_digits<std::size_t>(text);
+  return count == std::size_t{0} ? std::nullopt : count;
 }
 
 // What the arguments have said so far.
@@ -132,7 +128,7 @@ constexpr OptionRule kOptionRules[] = {
      true},
     {"--shuffle-seed", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
-       s.options.shuffle_seed = parse_seed(value);
+       s.options.shuffle_seed = parse_digits<std::uint64_t>(value);
        if (!s.options.shuffle_seed) invalid(name, value, kSeedExpected);
        s.options.shuffle = true;
      },
