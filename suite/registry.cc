@@ -1,11 +1,24 @@
 #include "suite/registry.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include "suite/cases.h"
 
 namespace suite {
 namespace {
 
-const harness::Case kCases[] = {
+struct Entry {
+  std::string_view name;
+  void (*run)();
+};
+
+constexpr Entry kEntries[] = {
     {"golden_cleanup_session_empty", golden_cleanup_session_empty},
     {"golden_deliver", golden_deliver},
     {"golden_deliver_no_target", golden_deliver_no_target},
@@ -16,6 +29,20 @@ const harness::Case kCases[] = {
     {"golden_stop_nonexistent", golden_stop_nonexistent},
     {"golden_unknown_cmd", golden_unknown_cmd},
 };
+
+// The harness starts cases in the registry's order, and a name is the one
+// way to select a case, so the order is strict: no name twice. A string
+// view compares its characters as unsigned bytes.
+static_assert(std::ranges::adjacent_find(kEntries, std::ranges::greater_equal{}, &Entry::name) ==
+                  std::ranges::end(kEntries),
+              "the registry's names must stand in ascending byte order");
+
+template <std::size_t... I>
+std::array<harness::Case, sizeof...(I)> cases_of(std::index_sequence<I...>) {
+  return {harness::Case{kEntries[I].name, kEntries[I].run}...};
+}
+
+const auto kCases = cases_of(std::make_index_sequence<std::size(kEntries)>());
 
 }  // namespace
 
