@@ -45,7 +45,9 @@ TEST_F(CaseTest, WrongMarkersFailEachCaseWithItsTextAndTheWholeStandardError) {
   };
   for (const auto& [name, message] : rows)
     EXPECT_EQ(failure_block(run.out, name), message);
-  EXPECT_THAT(run.out, HasSubstr("3 passed; 6 failed"));
+  // The rows are every case the behaviour breaks; the rest pass.
+  EXPECT_THAT(run.out, HasSubstr(of_all(std::size(rows)) + " passed; " +
+                                 std::to_string(std::size(rows)) + " failed"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

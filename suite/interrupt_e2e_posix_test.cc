@@ -143,18 +143,18 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     // A fresh root, temporary directory and scratch for each signal.
     SetUp();
     write_shell_tool(default_tool(), sleeping_tool());
-    const pid_t suite = start({"--test-threads", "9"});
-    // The direct tools, golden_deliver's setup and the tool under bash.
-    const std::vector<pid_t> pids = await_pids(9);
+    const pid_t suite = start({"--test-threads", of_all(0)});
+    // Each case's first call sleeps: the direct tools, golden_deliver's setup
+    // and the tools under bash.
+    const std::vector<pid_t> pids = await_pids(case_names().size());
     ASSERT_EQ(::kill(suite, signal), 0);
     const Ended ended = finish(suite);
 
     EXPECT_EQ(ended.signal, signal) << ended.out;
     for (const auto& name : case_names())
       EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
-    EXPECT_THAT(
-        ended.out,
-        HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; 9 interrupted;"));
+    EXPECT_THAT(ended.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; " +
+                                     of_all(0) + " interrupted;"));
     EXPECT_TRUE(temp_dir_is_empty()) << signal;
     for (const pid_t pid : pids)
       EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run, signal " << signal;
@@ -195,7 +195,8 @@ TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
   EXPECT_EQ(failure_block(run.out, "golden_stop_all"),
             "assertion `left == right` failed: exit code mismatch for stop_all\n"
             "  left: -1\n right: 0");
-  EXPECT_THAT(run.out, HasSubstr("0 passed; 1 failed; 0 ignored; 0 measured; 8 filtered out;"));
+  EXPECT_THAT(run.out, HasSubstr("0 passed; 1 failed; 0 ignored; 0 measured; " + of_all(1) +
+                                 " filtered out;"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -209,11 +210,12 @@ esac
 )");
   const pid_t shell = start_program(
       "/bin/bash",
-      {"-c", "\"$0\" --test-threads 9 | head -1; exit ${PIPESTATUS[0]}", suite().native()});
+      {"-c", "\"$0\" --test-threads " + of_all(0) + " | head -1; exit ${PIPESTATUS[0]}",
+       suite().native()});
   const std::vector<pid_t> pids = await_pids(2);
   const Ended ended = finish(shell);
   EXPECT_EQ(ended.status, 101);
-  EXPECT_EQ(ended.out, "running 9 cases\n");
+  EXPECT_EQ(ended.out, "running " + of_all(0) + " cases\n");
   EXPECT_THAT(platform::read_file(scratch() / "err"),
               HasSubstr("error: could not write the report to standard output"));
   EXPECT_TRUE(temp_dir_is_empty());

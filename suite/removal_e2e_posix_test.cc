@@ -16,12 +16,12 @@ namespace {
 using RemovalTest = SuiteTest;
 
 TEST_F(RemovalTest, HomesARunOutOfDescriptorsCouldNotRemoveAreRemovedOnceTheCasesEnd) {
-  // With nine cases at once and a limit of 8 descriptors, the removals of
+  // With every case at once and a limit of 8 descriptors, the removals of
   // some homes cannot open their trees while the other cases hold theirs.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const auto result = platform::run_process(
         {"bash",
-         {"-c", "ulimit -n 8 && exec \"$0\" --test-threads 9", suite().native()},
+         {"-c", "ulimit -n 8 && exec \"$0\" --test-threads " + of_all(0), suite().native()},
          {{"TMPDIR", temp_dir().native()}, {"FIXTURE_LOG", log_dir().native()}}});
     const std::string err = result.stderr_bytes.str();
     // A sanitizer's runtime needs descriptors of its own (UBSan checks a

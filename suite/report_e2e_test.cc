@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,10 +22,6 @@ using ::testing::Not;
 using ReportTest = SuiteTest;
 
 const std::vector<std::string> kSetupFails = {"exit setup 3", "stderr setup oops: no state dir\\n"};
-
-std::string of_all(std::size_t less) {
-  return std::to_string(case_names().size() - less);
-}
 
 TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   write_behaviour(default_tool(), kSetupFails);
@@ -108,13 +105,28 @@ TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
   write_behaviour(default_tool(), kSetupFails);
   const SuiteRun run = run_suite({"--fail-fast", "--test-threads=1", "-q", "golden_s"});
   EXPECT_EQ(run.status, 101);
-  // golden_session_resume_empty passes, golden_setup fails, golden_stop_*
-  // never start.
-  EXPECT_THAT(run.out, HasSubstr("running 4 cases\n.F\n"));
-  EXPECT_THAT(run.out, HasSubstr("\nnot run (--fail-fast stopped the run after a failure):\n"
-                                 "    golden_stop_all\n    golden_stop_nonexistent\n"));
-  EXPECT_THAT(run.out, HasSubstr("1 passed; 1 failed; 0 ignored; 0 measured; 5 filtered out; "
-                                 "2 not run; finished in "));
+  // The selected cases before golden_setup pass, golden_setup fails, those
+  // after it never start.
+  std::vector<std::string> selected;
+  for (const auto& name : case_names()) {
+    if (name.find("golden_s") != std::string::npos) selected.push_back(name);
+  }
+  const auto setup = std::find(selected.begin(), selected.end(), "golden_setup");
+  ASSERT_NE(setup, selected.end());
+  const auto passed = static_cast<std::size_t>(setup - selected.begin());
+  const std::vector<std::string> not_run(setup + 1, selected.end());
+  ASSERT_FALSE(not_run.empty()) << "no case left for --fail-fast to stop";
+  std::string not_run_lines;
+  for (const auto& name : not_run)
+    not_run_lines += "    " + name + "\n";
+  EXPECT_THAT(run.out, HasSubstr("running " + std::to_string(selected.size()) + " cases\n" +
+                                 std::string(passed, '.') + "F\n"));
+  EXPECT_THAT(run.out, HasSubstr("\nnot run (--fail-fast stopped the run after a failure):\n" +
+                                 not_run_lines));
+  EXPECT_THAT(run.out,
+              HasSubstr(std::to_string(passed) + " passed; 1 failed; 0 ignored; 0 measured; " +
+                        of_all(selected.size()) + " filtered out; " +
+                        std::to_string(not_run.size()) + " not run; finished in "));
 }
 
 }  // namespace

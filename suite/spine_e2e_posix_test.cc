@@ -13,7 +13,7 @@ namespace {
 using SpinePosixTest = SuiteTest;
 
 TEST_F(SpinePosixTest, TheToolSeesOnlyItsOwnDescriptorsAndAPrivateHome) {
-  // Each run records what it holds; all nine run at once.
+  // Each run records what it holds; every case runs at once.
   const fs::path probes = scratch() / "probes";
   fs::create_directories(probes);
   const fs::path probe = write_shell_tool(scratch() / "probe", R"(
@@ -24,10 +24,10 @@ stat -c %a "$HOME" > "$out/mode"
 ls -A "$HOME" > "$out/home"
 exit 0
 )");
-  const SuiteRun run = run_suite({"--test-threads", "9"}, {{"KIV_BINARY", probe.native()}});
+  const SuiteRun run = run_suite({"--test-threads", of_all(0)}, {{"KIV_BINARY", probe.native()}});
   ASSERT_EQ(run.status, 101) << run.out;  // the probe writes no markers
 
-  int seen = 0;
+  std::size_t seen = 0;
   for (const auto& entry : fs::directory_iterator(probes)) {
     ++seen;
     const auto read = [&](const char* name) { return platform::read_file(entry.path() / name); };
@@ -36,8 +36,15 @@ exit 0
     EXPECT_EQ(read("mode"), "700\n");
     EXPECT_EQ(read("home"), ".claude\n");
   }
-  // Eight direct cases, and golden_deliver's setup; its stop never runs.
-  EXPECT_EQ(seen, 8);
+  // Every direct call the cases make, but those made once a case's checks
+  // passed (golden_deliver's stop): its delivery fails, as the probe made
+  // no ready marker.
+  std::size_t direct = 0;
+  for (const auto& one : calls_by_case()) {
+    for (const auto& call : one)
+      direct += !call.piped && !call.after_checks ? 1 : 0;
+  }
+  EXPECT_EQ(seen, direct);
   EXPECT_TRUE(temp_dir_is_empty());
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "platform/file.h"
 #include "platform/path_text.h"
 #include "platform/testing/temp_name.h"
 #include "suite/testing/e2e_fixture.h"
@@ -17,11 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 using SpineTest = SuiteTest;
-
-// "N filtered out" and the like, for the suite's own number of cases.
-std::string of_all(std::size_t less) {
-  return std::to_string(case_names().size() - less);
-}
 
 TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
   // The fixture root holds the project's golden files; its tool is the
@@ -44,22 +41,25 @@ TEST_F(SpineTest, AWrongExitCodeFailsEachCaseWithItsMismatch) {
   write_behaviour(default_tool(), {"exit * 1"});
   const SuiteRun run = run_suite({"--test-threads", "4"});
   EXPECT_EQ(run.status, 101);
-  const std::pair<std::string, std::string> rows[] = {
-      {"golden_stop_all", "stop_all"},
-      {"golden_session_resume_empty", "session_resume_empty"},
-      {"golden_cleanup_session_empty", "cleanup_session_empty"},
-      {"golden_stop_nonexistent", "stop_nonexistent"},
-      {"golden_setup", "setup"},
-      {"golden_deliver", "deliver"},
-  };
-  for (const auto& [name, key] : rows)
-    EXPECT_EQ(failure_block(run.out, name), exit_code_mismatch(key, "1", "0"));
-  EXPECT_EQ(failure_block(run.out, "golden_unknown_cmd"),
-            exit_code_mismatch("unknown_cmd", "1", "2"));
+  // Every case whose golden exit code is not 1 fails with its mismatch (for
+  // golden_deliver, the delivery's: its setup's code is not judged).
+  std::size_t passed = 0;
+  for (const auto& name : case_names()) {
+    const std::string key = golden_key(name);
+    std::string golden = platform::read_file(golden_dir() / (key + ".exitcode"));
+    golden.erase(golden.find_last_not_of(" \r\n") + 1);
+    if (golden == "1") {
+      ++passed;
+      EXPECT_TRUE(reported(run.out, name, "ok")) << name << "\n" << run.out;
+    } else {
+      EXPECT_EQ(failure_block(run.out, name), exit_code_mismatch(key, "1", golden));
+    }
+  }
   // golden_deliver_no_target expects 1.
-  EXPECT_THAT(
-      run.out,
-      HasSubstr("test result: FAILED. 1 passed; 8 failed; 0 ignored; 0 measured; 0 filtered out;"));
+  EXPECT_TRUE(reported(run.out, "golden_deliver_no_target", "ok")) << run.out;
+  EXPECT_THAT(run.out,
+              HasSubstr("test result: FAILED. " + std::to_string(passed) + " passed; " +
+                        of_all(passed) + " failed; 0 ignored; 0 measured; 0 filtered out;"));
   EXPECT_TRUE(temp_dir_is_empty());
 }
 
@@ -128,7 +128,8 @@ TEST_F(SpineTest, BadGoldenExitCodeFilesFailOnlyTheirCaseAfterTheToolRan) {
             "Failed to read " + shown_golden_path("cleanup_session_empty.exitcode") +
                 ": stream did not contain valid UTF-8");
   EXPECT_TRUE(reported(run.out, "golden_setup", "ok")) << run.out;
-  EXPECT_THAT(run.out, HasSubstr("6 passed; 3 failed"));
+  // The three above fail; every other case passes.
+  EXPECT_THAT(run.out, HasSubstr(of_all(3) + " passed; 3 failed"));
   // Each of the three ran the tool before its golden file was read.
   const auto commands = tool_commands();
   for (const auto* command : {"kiv stop --all", "kiv session-resume", "kiv cleanup-session"})
@@ -145,37 +146,37 @@ TEST_F(SpineTest, OneThreadRunsTheCasesInRegistryOrder) {
     ASSERT_NE(found, std::string::npos) << name << " out of order in\n" << run.out;
     at = found;
   }
-  const std::vector<std::string> calls = {
-      "kiv cleanup-session",
-      "kiv setup recvr",
-      "kiv deliver recvr senderid",
-      "kiv stop recvr",
-      "kiv deliver nosuchid fromid",
-      "kiv list",
-      "kiv session-resume",
-      "kiv setup testid",
-      "kiv stop --all",
-      "kiv stop nosuchid",
-      "kiv foobar",
-  };
+  // Each case's calls in its own order, one case after another.
+  std::vector<std::string> calls;
+  for (const auto& one : calls_by_case()) {
+    for (const auto& call : one)
+      calls.push_back("kiv " + call.args);
+  }
   EXPECT_EQ(tool_commands(), calls);
 }
 
 TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
+  const auto has = [](const std::string& name, const char* part) {
+    return name.find(part) != std::string::npos;
+  };
   struct Row {
     std::vector<std::string> args;
-    std::vector<std::string> listed;
+    // Which of the registry's cases the arguments select.
+    std::function<bool(const std::string&)> listed;
   };
   const Row rows[] = {
-      {{"--list"}, case_names()},
-      {{"--list", "deliver"}, {"golden_deliver", "golden_deliver_no_target"}},
-      {{"--list", "stop_all", "setup"}, {"golden_setup", "golden_stop_all"}},
-      {{"--list", "--exact", "golden_deliver"}, {"golden_deliver"}},
-      {{"--list", "--exact", "deliver"}, {}},
-      {{"--list", "stop", "--skip", "nonexistent"}, {"golden_stop_all"}},
+      {{"--list"}, [](const std::string&) { return true; }},
+      {{"--list", "deliver"}, [&](const std::string& name) { return has(name, "deliver"); }},
+      {{"--list", "stop_all", "setup"},
+       [&](const std::string& name) { return has(name, "stop_all") || has(name, "setup"); }},
+      {{"--list", "--exact", "golden_deliver"},
+       [](const std::string& name) { return name == "golden_deliver"; }},
+      {{"--list", "--exact", "deliver"}, [](const std::string&) { return false; }},
+      {{"--list", "stop", "--skip", "nonexistent"},
+       [&](const std::string& name) { return has(name, "stop") && !has(name, "nonexistent"); }},
       {{"--list", "--skip", "deliver", "--skip=_empty"},
-       {"golden_setup", "golden_stop_all", "golden_stop_nonexistent", "golden_unknown_cmd"}},
-      {{"--list", "nothing-matches"}, {}},
+       [&](const std::string& name) { return !has(name, "deliver") && !has(name, "_empty"); }},
+      {{"--list", "nothing-matches"}, [](const std::string&) { return false; }},
   };
   for (const auto& row : rows) {
     // Terse, the list is the names alone, as a libtest runner reads it.
@@ -184,8 +185,9 @@ TEST_F(SpineTest, FiltersSkipsAndExactMatchingSelectCases) {
     const SuiteRun run = run_suite(args);
     EXPECT_EQ(run.status, 0);
     std::string expected;
-    for (const auto& name : row.listed)
-      expected += name + ": test\n";
+    for (const auto& name : case_names()) {
+      if (row.listed(name)) expected += name + ": test\n";
+    }
     EXPECT_EQ(run.out, expected) << ::testing::PrintToString(row.args);
   }
   EXPECT_TRUE(tool_calls().empty()) << "--list ran a case";
@@ -251,7 +253,7 @@ TEST_F(SpineTest, AJunitPathThatIsADirectoryIsRefusedBeforeAnyCaseRuns) {
 }
 
 TEST_F(SpineTest, TheToolGetsAPrivateHomeInTheTempDirAndItsEnvironment) {
-  const SuiteRun run = run_suite({"--test-threads", "9"});
+  const SuiteRun run = run_suite({"--test-threads", of_all(0)});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(sorted_tool_commands(), every_call("kiv", "kiv"));
 

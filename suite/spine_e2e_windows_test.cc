@@ -32,7 +32,7 @@ TEST_F(SpineWindowsTest, InheritedVariablesInAnotherSpellingAreReplacedOrUsed) {
       run_suite({}, {{"home", "Z:\\stale\\home"}, {"Kiv", "stale"}, {"Path", suite_path()}});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const auto calls = tool_calls();
-  ASSERT_EQ(calls.size(), 11u);
+  ASSERT_EQ(calls.size(), every_call("kiv", "kiv").size());
   for (const auto& call : calls) {
     SCOPED_TRACE(call.command);
     std::vector<std::string> names;

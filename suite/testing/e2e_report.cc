@@ -1,8 +1,14 @@
 #include "suite/testing/e2e_report.h"
 
 #include <algorithm>
+#include <iterator>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "suite/registry.h"
+#include "support/contract.h"
 
 namespace suite::e2e {
 
@@ -13,6 +19,70 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+std::string of_all(std::size_t less) {
+  return std::to_string(registry().size() - less);
+}
+
+std::string golden_key(const std::string& name) {
+  const std::string prefix = "golden_";
+  if (!name.starts_with(prefix)) throw std::logic_error("not a case name: " + name);
+  return name.substr(prefix.size());
+}
+
+namespace {
+
+CaseCall direct(std::span<const std::string_view> args) {
+  std::string text;
+  for (const auto arg : args)
+    text += (text.empty() ? "" : " ") + std::string(arg);
+  return {text};
+}
+
+// What the script runs the tool with: the words after "{}".
+CaseCall piped(const contract::PipedCommand& command) {
+  const auto tool = command.script.find("{} ");
+  if (tool == std::string_view::npos) throw std::logic_error("no tool in a piped script");
+  return {std::string(command.script.substr(tool + 3)), true};
+}
+
+CaseCall after_checks(CaseCall call) {
+  call.after_checks = true;
+  return call;
+}
+
+}  // namespace
+
+std::vector<std::vector<CaseCall>> calls_by_case() {
+  namespace c = contract;
+  // The one place the end-to-end tests learn what each case runs; the words
+  // come from the contract the cases run them by.
+  const std::pair<std::string_view, std::vector<CaseCall>> listed[] = {
+      {"golden_cleanup_session_empty", {direct(c::cleanup_session_empty::kArgs)}},
+      {"golden_deliver",
+       {direct(c::deliver::kSetupArgs), piped(c::deliver::kCommand),
+        after_checks(direct(c::deliver::kStopArgs))}},
+      {"golden_deliver_no_target", {piped(c::deliver_no_target::kCommand)}},
+      {"golden_list_empty", {direct(c::list_empty::kArgs)}},
+      {"golden_session_resume_empty", {direct(c::session_resume_empty::kArgs)}},
+      {"golden_setup", {direct(c::setup::kArgs)}},
+      {"golden_stop_all", {direct(c::stop_all::kArgs)}},
+      {"golden_stop_nonexistent", {direct(c::stop_nonexistent::kArgs)}},
+      {"golden_unknown_cmd", {direct(c::unknown_cmd::kArgs)}},
+  };
+  std::vector<std::vector<CaseCall>> calls;
+  for (const auto& one : registry()) {
+    const auto found = std::find_if(std::begin(listed), std::end(listed),
+                                    [&](const auto& entry) { return entry.first == one.name; });
+    if (found == std::end(listed))
+      throw std::logic_error("suite/testing/e2e_report.cc lists no calls for " +
+                             std::string(one.name));
+    calls.push_back(found->second);
+  }
+  if (calls.size() != std::size(listed))
+    throw std::logic_error("suite/testing/e2e_report.cc lists calls for a case the registry lacks");
+  return calls;
+}
+
 std::string exit_code_mismatch(const std::string& key, const std::string& left,
                                const std::string& right) {
   return "assertion `left == right` failed: exit code mismatch for " + key + "\n  left: " + left +
@@ -20,19 +90,11 @@ std::string exit_code_mismatch(const std::string& key, const std::string& left,
 }
 
 std::vector<std::string> every_call(const std::string& direct, const std::string& piped) {
-  std::vector<std::string> calls = {
-      direct + " cleanup-session",
-      direct + " foobar",
-      direct + " list",
-      direct + " session-resume",
-      direct + " setup recvr",
-      direct + " setup testid",
-      direct + " stop --all",
-      direct + " stop nosuchid",
-      direct + " stop recvr",
-      piped + " deliver nosuchid fromid",
-      piped + " deliver recvr senderid",
-  };
+  std::vector<std::string> calls;
+  for (const auto& one : calls_by_case()) {
+    for (const auto& call : one)
+      calls.push_back((call.piped ? piped : direct) + " " + call.args);
+  }
   std::sort(calls.begin(), calls.end());
   return calls;
 }

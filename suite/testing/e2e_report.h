@@ -1,6 +1,7 @@
 // Test-only: reading the report of a built copy of the suite.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,33 @@ namespace suite::e2e {
 // The suite's case names, in its registry's order.
 std::vector<std::string> case_names();
 
+// "N filtered out" and the like: the number of the suite's cases less `less`.
+std::string of_all(std::size_t less);
+
+// The name of a case without "golden_": the key of its golden files.
+std::string golden_key(const std::string& name);
+
+// One call of the tool a case makes against a tool that keeps the contract.
+struct CaseCall {
+  // The arguments as the fixture tool logs them: "setup recvr".
+  std::string args;
+  // Through bash, which always runs the default tool.
+  bool piped = false;
+  // Made only once the case's checks have passed.
+  bool after_checks = false;
+};
+
+// The calls each case makes, in the order it makes them; one element a case,
+// in the registry's order. Throws std::logic_error when the cases listed
+// here are not the registry's.
+std::vector<std::vector<CaseCall>> calls_by_case();
+
 // The message of a case whose exit code differed from its golden one.
 std::string exit_code_mismatch(const std::string& key, const std::string& left,
                                const std::string& right);
 
-// The eleven calls the nine cases make, sorted, by the tool named `direct`
-// and, for the piped form, `piped`.
+// Every call the cases make, sorted, by the tool named `direct` and, for the
+// piped form, `piped`.
 std::vector<std::string> every_call(const std::string& direct, const std::string& piped);
 
 // The failure message the harness printed under a failed case's name, less
