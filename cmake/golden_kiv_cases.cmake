@@ -24,7 +24,8 @@ if(NOT EXISTS "${cases_file}" OR "${suite}" IS_NEWER_THAN "${cases_file}"
     OUTPUT_VARIABLE listed
     ERROR_VARIABLE errors
     RESULT_VARIABLE status
-    TIMEOUT 120)
+    # The first run under wine makes the prefix, which takes a while.
+    TIMEOUT 300)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "listing the cases of ${suite} failed (${status}):\n${errors}")
   endif()
