@@ -1,4 +1,5 @@
-// Test-only: reading the report of a built copy of the suite.
+// Test-only: what the cases of a built copy of the suite run, and reading
+// its report.
 #pragma once
 
 #include <cstddef>
