@@ -17,7 +17,7 @@ namespace bench {
 namespace {
 
 void containment_case(std::size_t bytes) {
-  support::ToolRun run;
+  platform::CommandResult run;
   char* at = run.stderr_bytes.prepare(bytes);
   std::fill(at, at + bytes, 'x');
   run.stderr_bytes.commit(bytes);
@@ -26,7 +26,7 @@ void containment_case(std::size_t bytes) {
 }
 
 void golden_case(std::size_t bytes) {
-  const support::ToolRun run;
+  const platform::CommandResult run;
   support::check_bytes_equal(run.stdout_bytes, std::string(bytes, 'x'));
 }
 

@@ -25,7 +25,7 @@ void BM_RunProcessLargeOutput(benchmark::State& state) {
     captured = result.stdout_bytes.size() + result.stderr_bytes.size();
     benchmark::DoNotOptimize(captured);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * captured));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(captured));
   // Peak resident memory of the whole process so far, against the output
   // size of one run: close to 1 means about one copy was held.
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;

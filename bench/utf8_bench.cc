@@ -20,7 +20,7 @@ void BM_DecodeLossy(benchmark::State& state) {
   const std::string text = sample(state.range(0) != 0);
   for (auto _ : state)
     benchmark::DoNotOptimize(platform::utf8::decode_lossy(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_DecodeLossy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -28,7 +28,7 @@ void BM_IsValid(benchmark::State& state) {
   const std::string text = sample(false);
   for (auto _ : state)
     benchmark::DoNotOptimize(platform::utf8::is_valid(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_IsValid)->Unit(benchmark::kMillisecond);
 

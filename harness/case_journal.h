@@ -2,8 +2,8 @@
 // run, and the notice of a run whose output is held open. A case takes no
 // arguments, so the runner installs a journal for the thread that runs the
 // case, and the code that runs the tool tells whichever journal its thread
-// has. This thread-local journal is the harness's one piece of process-wide
-// state.
+// has. The thread-local journal is one of the pieces of process-wide state
+// the README lists under "Working on the code".
 #pragma once
 
 #include <chrono>

@@ -2,13 +2,12 @@
 
 #include <string_view>
 
+#include "platform/shell_syntax.h"
+
 namespace harness {
 
 std::string shell_word(std::string_view text) {
-  const bool plain = !text.empty() && text.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_-./=:,+@%") == std::string_view::npos;
-  if (plain) return std::string(text);
+  if (platform::is_plain_shell_word(text)) return std::string(text);
   std::string quoted = "'";
   for (char c : text) {
     if (c == '\'') {

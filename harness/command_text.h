@@ -9,7 +9,7 @@
 
 namespace harness {
 
-// Each word that holds anything but letters, digits and _-./=:,+@% is put in
+// Each word that is not plain to a shell (platform/shell_syntax.h) is put in
 // single quotes, a quote in it as '\''; nothing else is changed, so a
 // Windows path reads as it is. The text is not escaped for a terminal: the
 // report escapes it as it escapes all text.

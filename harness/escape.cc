@@ -1,5 +1,6 @@
 #include "harness/escape.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,16 +12,7 @@ namespace harness {
 
 namespace {
 
-// The code point of a well-formed sequence of the given length.
-char32_t code_point_at(std::string_view bytes, std::size_t at, std::size_t length) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (length == 1) return lead;
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    value = (value << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
-  }
-  return value;
-}
+using platform::utf8::code_point_at;
 
 bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
@@ -116,10 +108,16 @@ bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// How many bytes after a backslash decide whether it is doubled: "x" and
+// two hex digits, "u{", or one sequence of up to four bytes. Text escaped
+// block by block holds back a backslash this close to a block's end.
+constexpr std::size_t kBackslashLookAhead = 4;
+
 // Whether a backslash the input holds just before `after` must be doubled,
 // because what follows would read as an escape.
 bool backslash_doubled(std::string_view bytes, std::size_t after, Form form) {
   if (after >= bytes.size()) return false;
+  bytes = bytes.substr(0, after + kBackslashLookAhead);
   const char next = bytes[after];
   if (next == '\\') return true;
   if (next == 'x') {
@@ -270,33 +268,19 @@ std::string xml_text(std::string_view bytes, bool attribute) {
 
 namespace {
 
-// How much of `bytes` ends in whole sequences: a sequence that its lead byte
-// says goes on past the end is left for the next block, so that a block
-// boundary never turns a well-formed sequence into ill-formed bytes. The
-// escapes above treat each position alone, a whole sequence or one byte, so
-// escaping block by block gives what escaping the whole would.
-std::size_t whole_sequences(std::string_view bytes) {
-  for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
-    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back ? bytes.size() - back : bytes.size();
-  }
-  return bytes.size();
-}
-
 // How much of `bytes` escapes alike on its own and as the start of a longer
 // text: whole sequences, and no backslash whose doubling depends on what
-// comes after the end (an escape is at most four bytes: "x" and two hex
-// digits, "u{", or one sequence).
+// comes after the end. The escapes treat each position alone, a whole
+// sequence or one byte, so escaping block by block gives what escaping the
+// whole would.
 //
-// Cutting before a backslash may leave another one within four bytes of the
-// new end, so the cut moves back until none is; a run of backslashes is held
-// back whole.
+// Cutting before a backslash may leave another one within the look-ahead of
+// the new end, so the cut moves back until none is; a run of backslashes is
+// held back whole.
 std::size_t escapable_prefix(std::string_view bytes) {
-  std::size_t whole = whole_sequences(bytes);
+  std::size_t whole = platform::utf8::whole_sequences(bytes);
   for (;;) {
-    const std::size_t window = std::min<std::size_t>(whole, 4);
+    const std::size_t window = std::min(whole, kBackslashLookAhead);
     const std::size_t backslash = bytes.substr(0, whole).find('\\', whole - window);
     if (backslash == std::string_view::npos) return whole;
     whole = backslash;
@@ -345,8 +329,10 @@ void write_json_message_chars(std::ostream& out, const Message& message) {
   write_escaped(
       out, message,
       [](std::string_view bytes) {
-        std::string quoted = json_string(bytes);
-        return quoted.substr(1, quoted.size() - 2);
+        std::string text;
+        text.reserve(bytes.size());
+        write_json([&](std::string_view piece) { text += piece; }, bytes);
+        return text;
       },
       false);
 }

@@ -89,9 +89,9 @@ TEST(Message, EscapedBlockByBlockAsTheWholeWouldBe) {
       write_xml_text(xml, message, attribute);
       EXPECT_EQ(xml.str(), xml_text(shifted, attribute)) << shift;
     }
-    std::ostringstream text;
-    write_report_message(text, message);
-    EXPECT_EQ(text.str(), report_text(shifted)) << shift;
+    std::ostringstream report;
+    write_report_message(report, message);
+    EXPECT_EQ(report.str(), report_text(shifted)) << shift;
   }
 }
 

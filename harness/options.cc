@@ -69,8 +69,7 @@ T choose(std::string_view name, std::string_view value, const Choice<T> (&choice
   for (const auto& choice : choices) {
     if (choice.text == value) return choice.value;
   }
-  throw UsageError("invalid value " + quoted(value) + " for " + std::string(name) + ": expected " +
-                   std::string(expected));
+  invalid(name, value, expected);
 }
 
 constexpr Choice<ColourChoice> kColours[] = {{"auto", ColourChoice::kAuto},

@@ -175,8 +175,8 @@ class Coordinator {
         settings_(settings),
         observer_(observer),
         watch_slow_(settings.threads > 1),
-        // More threads than cases can never run, and the limit sizes what is
-        // reserved below, so any count the options accept must fit.
+        // More threads than cases can never run, so the limit is at most the
+        // number of cases, however large a count the options accept.
         limit_(std::min(std::max<std::size_t>(settings.threads, 1),
                         std::max<std::size_t>(cases.size(), 1))),
         outcomes_(cases.size()),

@@ -2,23 +2,11 @@
 
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace harness {
 
 namespace {
-
-bool is_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// Moves a cut off the continuation bytes of a sequence, by at most the three
-// a sequence can have, in the direction given.
-std::size_t cut_between_sequences(std::string_view bytes, std::size_t cut, bool forward) {
-  for (int step = 0; step < 3 && cut > 0 && cut < bytes.size() && is_continuation(bytes[cut]);
-       ++step) {
-    cut = forward ? cut + 1 : cut - 1;
-  }
-  return cut;
-}
 
 void append_stream(std::string& text, std::string_view name, const StreamExcerpt& excerpt) {
   if (excerpt.total == 0) {
@@ -54,8 +42,8 @@ StreamExcerpt excerpt_of(std::string_view bytes, std::size_t keep) {
     excerpt.head = bytes;
     return excerpt;
   }
-  const std::size_t head_end = cut_between_sequences(bytes, keep, false);
-  const std::size_t tail_start = cut_between_sequences(bytes, bytes.size() - keep, true);
+  const std::size_t head_end = platform::utf8::boundary_near(bytes, keep, false);
+  const std::size_t tail_start = platform::utf8::boundary_near(bytes, bytes.size() - keep, true);
   excerpt.head = bytes.substr(0, head_end);
   excerpt.tail = bytes.substr(tail_start);
   return excerpt;

@@ -46,14 +46,15 @@ struct ToolRunRecord {
 //
 //   ---- golden_setup: tool run 1 ----
 //   command: /root/target/debug/kiv setup testid
-//   home: /tmp/golden_kiv-1a2b3c
+//   home: /tmp/.tmpXEWys0
 //   exit code: 3
 //   -- stdout: empty --
 //   -- stderr: 19 bytes --
 //   oops: no state dir
 //
-// A stream cut short shows "-- stderr: 10485760 bytes, the first and last
-// 2048 shown --", its head, "-- 10481664 bytes left out --" and its tail.
+// A stream cut short shows "-- stderr: 10485760 bytes, the first 2048 and
+// the last 2048 shown --", its head, "-- 10481664 bytes left out --" and its
+// tail.
 // The text ends in a line feed.
 void append_tool_run_text(std::string& text, std::string_view case_name, std::size_t number,
                           const ToolRunRecord& record);

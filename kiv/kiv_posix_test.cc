@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "kiv/test_support.h"
+#include "kiv/testing/test_support.h"
 
 namespace kiv::test_support {
 namespace {

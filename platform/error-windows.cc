@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/last_error-windows.h"
 #include "platform/wide-windows.h"
 
 namespace platform {
@@ -34,10 +33,6 @@ std::string os_error_message(int code) {
   while (length > 0 && (buffer[length - 1] == L'\n' || buffer[length - 1] == L'\r'))
     --length;
   return wide_to_utf8_lossy(std::wstring_view(buffer, length));
-}
-
-Error last_error(const std::filesystem::path& path) {
-  return Error::os(static_cast<int>(::GetLastError()), path);
 }
 
 }  // namespace platform

@@ -103,7 +103,7 @@ OutsideInterruptions::~OutsideInterruptions() {
 }
 
 void end_process_as(Interruption why) {
-  const int signal = signal_of(why);
+  const int signal = interruption_signal(why);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/console_events-windows.h"
 #include "platform/error.h"
+#include "platform/interrupt-windows.h"
 #include "platform/outside_interruptions.h"
 
 namespace platform::detail {

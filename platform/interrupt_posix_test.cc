@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
+#include "platform/testing/process_ended-posix.h"
 
 namespace platform {
 namespace {
@@ -49,18 +50,9 @@ class InterruptTest : public ::testing::Test {
     });
   }
 
-  static bool gone(pid_t pid) {
-    // The run's children were reaped by it; what they started ends as a
-    // zombie of whoever adopts it.
-    for (int i = 0; i < 200; ++i) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) return true;
-      if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
+  // The run's children were reaped by it; what they started ends as a
+  // zombie of whoever adopts it.
+  static bool gone(pid_t pid) { return platform::testing::process_ended(pid, 2s); }
 
   TempDir dir_ = TempDir::create();
 };

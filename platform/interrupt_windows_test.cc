@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/child.h"
-#include "platform/console_events-windows.h"
+#include "platform/interrupt-windows.h"
 #include "platform/path_text.h"
+#include "platform/process-windows.h"
 #include "platform/process.h"
-#include "platform/read_pipe-windows.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/probe_path-windows.h"
 #include "platform/unique_handle-windows.h"

@@ -8,7 +8,7 @@
 
 namespace platform::detail {
 
-inline int signal_of(Interruption why) {
+inline int interruption_signal(Interruption why) {
   switch (why) {
     case Interruption::kInterrupt: return SIGINT;
     case Interruption::kHangUp: return SIGHUP;

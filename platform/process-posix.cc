@@ -135,7 +135,7 @@ std::int32_t ChildProcess::wait() {
 }
 
 void ChildProcess::interrupt(Interruption why) noexcept {
-  if (native_) ::killpg(native_->pid, signal_of(why));
+  if (native_) ::killpg(native_->pid, interruption_signal(why));
 }
 
 void ChildProcess::kill() noexcept {

@@ -15,7 +15,7 @@
 #include "platform/interrupt.h"
 #include "platform/last_error-windows.h"
 #include "platform/path_text.h"
-#include "platform/read_pipe-windows.h"
+#include "platform/process-windows.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform::detail {

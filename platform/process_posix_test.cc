@@ -76,11 +76,11 @@ TEST(RunProcess, ChildrenStartedAtOnceHoldOnlyTheirOwnThreeDescriptors) {
   // A descriptor opened without close-on-exec, as a careless library might.
   const UniqueFd careless(::open("/dev/null", O_RDONLY));
   ASSERT_TRUE(careless);
-  constexpr int kThreads = 16;
+  constexpr std::size_t kThreads = 16;
   std::vector<std::string> listings(kThreads);
   {
     std::vector<std::jthread> threads;
-    for (int i = 0; i < kThreads; ++i) {
+    for (std::size_t i = 0; i < kThreads; ++i) {
       threads.emplace_back([&listings, i] {
         // ls opens the listing itself as 3; anything inherited would show too.
         listings[i] = run_process({"ls", {"-v", "/proc/self/fd"}, {}}).stdout_bytes;

@@ -36,12 +36,7 @@ class TemporaryName {
 // Hands `produce` a stream whose bytes go to fd as they come.
 void stream_to(int fd, const std::filesystem::path& path,
                const std::function<void(std::ostream&)>& produce) {
-  WriteBuffer buffer([&](std::string_view bytes) { write_all(fd, bytes, path); });
-  std::ostream out(&buffer);
-  // A failed write then leaves the stream as the write's own exception.
-  out.exceptions(std::ios::badbit | std::ios::failbit);
-  produce(out);
-  out.flush();
+  stream_through([&](std::string_view bytes) { write_all(fd, bytes, path); }, produce);
 }
 
 // The standard stream (1 or 2) that writes to the same file, or -1.

@@ -42,12 +42,7 @@ class TemporaryFile {
 // Hands `produce` a stream whose bytes go to the handle as they come.
 void stream_to(HANDLE handle, const std::filesystem::path& path,
                const std::function<void(std::ostream&)>& produce) {
-  WriteBuffer buffer([&](std::string_view bytes) { write_all(handle, bytes, path); });
-  std::ostream out(&buffer);
-  // A failed write then leaves the stream as the write's own exception.
-  out.exceptions(std::ios::badbit | std::ios::failbit);
-  produce(out);
-  out.flush();
+  stream_through([&](std::string_view bytes) { write_all(handle, bytes, path); }, produce);
 }
 
 // An open handle to what `path` names when that is not a file on a disk (a

@@ -1,5 +1,6 @@
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -55,17 +56,39 @@ std::size_t ascii_run_end(std::string_view bytes, std::size_t at) {
   return at;
 }
 
-char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
+bool is_continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+char32_t code_point_at(std::string_view bytes, std::size_t at, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
   if (length == 1) return lead;
   char32_t value = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    value = (value << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
   }
   return value;
 }
 
-}  // namespace
+std::size_t whole_sequences(std::string_view bytes) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (is_continuation(static_cast<char>(byte))) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+std::size_t boundary_near(std::string_view bytes, std::size_t cut, bool forward) {
+  for (int step = 0; step < 3 && cut > 0 && cut < bytes.size() && is_continuation(bytes[cut]);
+       ++step) {
+    cut = forward ? cut + 1 : cut - 1;
+  }
+  return cut;
+}
 
 std::size_t sequence_length(std::string_view bytes, std::size_t at) {
   std::size_t subpart = 0;
@@ -113,17 +136,17 @@ std::string_view trim_white_space(std::string_view text) {
   std::size_t subpart = 0;
   while (!text.empty()) {
     const auto length = sequence_at(text, 0, subpart);
-    if (!length || !is_white_space(decode_at(text, 0, *length))) break;
+    if (!length || !is_white_space(code_point_at(text, 0, *length))) break;
     text.remove_prefix(*length);
   }
   while (!text.empty()) {
     // Step back to the lead byte of the last character.
     std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+    while (start > 0 && is_continuation(text[start]))
       --start;
     const auto length = sequence_at(text, start, subpart);
     if (!length || start + *length != text.size() ||
-        !is_white_space(decode_at(text, start, *length))) {
+        !is_white_space(code_point_at(text, start, *length))) {
       break;
     }
     text.remove_suffix(*length);

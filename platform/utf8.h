@@ -19,6 +19,21 @@ std::string decode_lossy(std::string_view bytes);
 // truncated). `at` must be inside the bytes.
 std::size_t sequence_length(std::string_view bytes, std::size_t at);
 
+// The code point of the well-formed sequence of `length` bytes (as
+// sequence_length gives it) that starts at `at`.
+char32_t code_point_at(std::string_view bytes, std::size_t at, std::size_t length);
+
+// How much of the bytes ends in whole sequences: a sequence whose lead byte
+// (by its form alone, 0xC0 and above) says it goes on past the end is left
+// out, so that text cut into blocks there never turns a well-formed sequence
+// into ill-formed bytes.
+std::size_t whole_sequences(std::string_view bytes);
+
+// The nearest position at or before (or, with `forward`, at or after) `cut`
+// that is not inside a sequence, moving over at most the three continuation
+// bytes a sequence can have. `cut` must be at most the size.
+std::size_t boundary_near(std::string_view bytes, std::size_t cut, bool forward);
+
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t code_point);
 

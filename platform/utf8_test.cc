@@ -1,6 +1,7 @@
 #include "platform/utf8.h"
 
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,56 @@ TEST(Utf8Trim, RemovesWhiteSpaceAtBothEndsOnly) {
 TEST(Utf8EscapeForDisplay, MakesControlAndInvalidBytesVisible) {
   EXPECT_EQ(escape_for_display("a\r\n\t\"\\\x01\xFF\xC3\xA9"),
             "a\\r\\n\\t\\\"\\\\\\x01\\xff\xC3\xA9");
+}
+
+TEST(Utf8CodePointAt, DecodesEachLength) {
+  const std::pair<std::string_view, char32_t> rows[] = {{"A", U'A'},
+                                                        {"\xC3\xA9", U'\u00E9'},
+                                                        {"\xE2\x80\xAE", U'\u202E'},
+                                                        {"\xF0\x9F\x98\x80", U'\U0001F600'}};
+  for (const auto& [bytes, expected] : rows) {
+    ASSERT_EQ(sequence_length(bytes, 0), bytes.size()) << escape_for_display(bytes);
+    EXPECT_EQ(code_point_at(bytes, 0, bytes.size()), expected) << escape_for_display(bytes);
+  }
+}
+
+// A block of text is cut only where no sequence that its lead byte starts
+// runs on past the cut.
+TEST(Utf8WholeSequences, LeavesOutOnlyASequenceCutShort) {
+  const struct {
+    std::string_view bytes;
+    std::size_t whole;
+  } rows[] = {
+      {"", 0},
+      {"ab", 2},
+      {"a\xC3\xA9", 3},
+      {"a\xC3", 1},
+      {"a\xE2\x80", 1},
+      {"a\xF0\x9F\x98", 1},
+      {"a\xF0\x9F\x98\x80", 5},
+      // Stray continuation bytes end nothing that runs on.
+      {"a\x80\x80\x80\x80", 5},
+      // A byte of a lead's form is held back even when no sequence can start
+      // with it; the next block, or the last, decides what it is.
+      {"a\xFF", 1},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(whole_sequences(row.bytes), row.whole) << escape_for_display(row.bytes);
+}
+
+TEST(Utf8BoundaryNear, MovesACutOffContinuationBytesOnly) {
+  const std::string_view text = "a\xF0\x9F\x98\x80z";
+  const struct {
+    std::size_t cut;
+    std::size_t back;
+    std::size_t forward;
+  } rows[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 5}, {3, 1, 5}, {4, 1, 5}, {5, 5, 5}, {6, 6, 6}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(boundary_near(text, row.cut, false), row.back) << row.cut;
+    EXPECT_EQ(boundary_near(text, row.cut, true), row.forward) << row.cut;
+  }
+  // Never further than a sequence can reach, whatever the bytes.
+  EXPECT_EQ(boundary_near("a\x80\x80\x80\x80\x80", 5, false), 2u);
 }
 
 }  // namespace

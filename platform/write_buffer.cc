@@ -47,4 +47,13 @@ int WriteBuffer::sync() {
   return 0;
 }
 
+void stream_through(const std::function<void(std::string_view)>& write_all,
+                    const std::function<void(std::ostream&)>& produce) {
+  WriteBuffer buffer(write_all);
+  std::ostream out(&buffer);
+  out.exceptions(std::ios::badbit | std::ios::failbit);
+  produce(out);
+  out.flush();
+}
+
 }  // namespace platform

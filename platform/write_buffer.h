@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <streambuf>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,10 @@ class WriteBuffer final : public std::streambuf {
   std::function<void(std::string_view)> write_all_;
   std::vector<char> block_;
 };
+
+// Runs `produce` on a stream whose bytes go to `write_all` in blocks, and
+// flushes it. A failed write leaves `produce` as the write's own exception.
+void stream_through(const std::function<void(std::string_view)>& write_all,
+                    const std::function<void(std::ostream&)>& produce);
 
 }  // namespace platform

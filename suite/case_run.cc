@@ -6,24 +6,24 @@
 
 namespace suite {
 
-support::ToolCommand direct_command(const support::IsolatedHome& home,
-                                    std::span<const std::string_view> args) {
-  support::ToolCommand command = support::tool_command(home.path());
+platform::Command direct_command(const support::IsolatedHome& home,
+                                 std::span<const std::string_view> args) {
+  platform::Command command = support::tool_command(home.path());
   command.args.assign(args.begin(), args.end());
   return command;
 }
 
-support::ToolRun run_case_command(const support::IsolatedHome& home,
-                                  const contract::DirectCommand& command) {
-  support::ToolRun run =
+platform::CommandResult run_case_command(const support::IsolatedHome& home,
+                                         const contract::DirectCommand& command) {
+  platform::CommandResult run =
       support::run_checked(direct_command(home, command.args), command.launch_failed);
   support::check_exit_code(run, command.key, command.exit_mismatch);
   return run;
 }
 
-support::ToolRun run_case_command(const support::IsolatedHome& home,
-                                  const contract::PipedCommand& command) {
-  support::ToolRun run = support::run_checked(
+platform::CommandResult run_case_command(const support::IsolatedHome& home,
+                                         const contract::PipedCommand& command) {
+  platform::CommandResult run = support::run_checked(
       support::piped_tool_command(home.path(), command.script), command.launch_failed);
   support::check_exit_code(run, command.key, command.exit_mismatch);
   return run;

@@ -12,14 +12,14 @@
 namespace suite {
 
 // A direct command for `home` (KIV_BINARY is read now) with `args` appended.
-support::ToolCommand direct_command(const support::IsolatedHome& home,
-                                    std::span<const std::string_view> args);
+platform::Command direct_command(const support::IsolatedHome& home,
+                                 std::span<const std::string_view> args);
 
 // Run `command` in `home` and check its exit code; each returns the run for
 // the case's further checks.
-support::ToolRun run_case_command(const support::IsolatedHome& home,
-                                  const contract::DirectCommand& command);
-support::ToolRun run_case_command(const support::IsolatedHome& home,
-                                  const contract::PipedCommand& command);
+platform::CommandResult run_case_command(const support::IsolatedHome& home,
+                                         const contract::DirectCommand& command);
+platform::CommandResult run_case_command(const support::IsolatedHome& home,
+                                         const contract::PipedCommand& command);
 
 }  // namespace suite

@@ -10,7 +10,7 @@ namespace suite {
 void golden_list_empty() {
   namespace c = contract::list_empty;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run = run_case_command(home, c::kCommand);
+  const platform::CommandResult run = run_case_command(home, c::kCommand);
   // The golden output is read only now that the exit code matched.
   support::check_bytes_equal(run.stdout_bytes, support::expected_stdout(c::kKey));
   support::check_contains(support::stderr_text(run), c::kHint, c::kHintMissing);
@@ -19,7 +19,7 @@ void golden_list_empty() {
 void golden_unknown_cmd() {
   namespace c = contract::unknown_cmd;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run = run_case_command(home, c::kCommand);
+  const platform::CommandResult run = run_case_command(home, c::kCommand);
   const std::string errors = support::stderr_text(run);
   support::check_contains(errors, c::kCommandMarker, c::kCommandMissing);
   support::check_contains(errors, c::kUsageMarker, c::kUsageMissing);
@@ -28,7 +28,7 @@ void golden_unknown_cmd() {
 void golden_stop_nonexistent() {
   namespace c = contract::stop_nonexistent;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run = run_case_command(home, c::kCommand);
+  const platform::CommandResult run = run_case_command(home, c::kCommand);
   support::check_contains(support::stderr_text(run), c::kMarker, c::kMarkerMissing);
 }
 

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/file.h"
+#include "platform/testing/process_ended-posix.h"
 #include "suite/testing/e2e_fixture.h"
 #include "suite/testing/shell_tool-posix.h"
-
-extern char** environ;
 
 namespace suite::e2e {
 namespace {
@@ -47,18 +47,12 @@ class InterruptTest : public SuiteTest {
   }
 
   pid_t start_program(const std::string& program, std::vector<std::string> args) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      const auto name = text.substr(0, text.find('='));
-      if (name != "KIV_BINARY" && name != "GOLDEN_KIV_TEST_THREADS" && name != "TMPDIR" &&
-          name != "FIXTURE_LOG" && name != "FIXTURE_PIDS") {
-        env.emplace_back(text);
-      }
-    }
-    env.push_back("TMPDIR=" + temp_dir().native());
-    env.push_back("FIXTURE_LOG=" + log_dir().native());
-    env.push_back("FIXTURE_PIDS=" + pids_path().native());
+    // The suite's own run environment, as run_suite gives it, with the file
+    // the shell tools record their processes in.
+    platform::EnvOverrides overrides = run_environment();
+    overrides.emplace_back("FIXTURE_PIDS", pids_path().native());
+    std::vector<std::string> env =
+        platform::merge_environment(platform::environment_entries(), overrides);
     args.insert(args.begin(), program);
 
     posix_spawn_file_actions_t actions;
@@ -126,16 +120,7 @@ class InterruptTest : public SuiteTest {
 
   // Whether the process has ended; an orphan may linger as a zombie of
   // whoever adopted it, which counts as ended.
-  static bool gone(pid_t pid) {
-    for (int i = 0; i < 300; ++i) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) return true;
-      if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
+  static bool gone(pid_t pid) { return platform::testing::process_ended(pid, 3s); }
 };
 
 TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {

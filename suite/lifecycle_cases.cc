@@ -10,7 +10,7 @@ namespace suite {
 void golden_setup() {
   namespace c = contract::setup;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run = run_case_command(home, c::kCommand);
+  const platform::CommandResult run = run_case_command(home, c::kCommand);
   support::check_contains(support::stderr_text(run), c::kMarker, c::kMarkerMissing);
   support::check_exists(home.path(), c::kReadyMarker);
 }
@@ -21,7 +21,7 @@ void golden_deliver() {
   // The setup run counts only for its start; what it reports is not judged.
   support::run_checked(direct_command(home, c::kSetupArgs), c::kSetupLaunch);
 
-  const support::ToolRun delivery = run_case_command(home, c::kCommand);
+  const platform::CommandResult delivery = run_case_command(home, c::kCommand);
   support::check_contains(support::stderr_text(delivery), c::kMarker, c::kMarkerMissing);
 
   // Reached only when every check passed. The stop is built afresh, so it
@@ -35,7 +35,7 @@ void golden_deliver() {
 void golden_deliver_no_target() {
   namespace c = contract::deliver_no_target;
   const support::IsolatedHome home = support::isolated_home();
-  const support::ToolRun run = run_case_command(home, c::kCommand);
+  const platform::CommandResult run = run_case_command(home, c::kCommand);
   support::check_contains(support::stderr_text(run), c::kMarker, c::kMarkerMissing);
 }
 

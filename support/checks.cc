@@ -42,7 +42,8 @@ std::string first_difference(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-ToolRun run_checked(const ToolCommand& command, std::string_view launch_message) {
+platform::CommandResult run_checked(const platform::Command& command,
+                                    std::string_view launch_message) {
   try {
     return run(command);
   } catch (const platform::Error& error) {
@@ -67,11 +68,12 @@ void check_bytes_equal(std::string_view left, std::string right) {
   fail(std::move(message));
 }
 
-void check_exit_code(const ToolRun& run, std::string_view key, std::string_view message) {
+void check_exit_code(const platform::CommandResult& run, std::string_view key,
+                     std::string_view message) {
   check_equal(run.exit_code, expected_exit_code(key), message);
 }
 
-std::string stderr_text(const ToolRun& run) {
+std::string stderr_text(const platform::CommandResult& run) {
   return platform::utf8::decode_lossy(run.stderr_bytes);
 }
 

@@ -16,7 +16,8 @@ namespace support {
 
 // Runs the command; a launch error fails the case with the launch message,
 // ": " and the error's diagnostic form.
-ToolRun run_checked(const ToolCommand& command, std::string_view launch_message);
+platform::CommandResult run_checked(const platform::Command& command,
+                                    std::string_view launch_message);
 
 // Three lines: that left and right differ (": " and the message if any), the
 // observed value labelled left, the expected value labelled right.
@@ -30,11 +31,12 @@ void check_equal(std::int64_t left, std::int64_t right, std::string_view message
 void check_bytes_equal(std::string_view left, std::string right);
 
 // The observed exit code against the key's golden one, read only now.
-void check_exit_code(const ToolRun& run, std::string_view key, std::string_view message);
+void check_exit_code(const platform::CommandResult& run, std::string_view key,
+                     std::string_view message);
 
 // The standard-error bytes decoded as UTF-8, each ill-formed sequence
 // replaced by U+FFFD; made once per run by the case that searches it.
-std::string stderr_text(const ToolRun& run);
+std::string stderr_text(const platform::CommandResult& run);
 
 // `text` must hold `marker`; else the failure is `failure_text`, which ends
 // in ", got: " with the whole text after it.

@@ -49,7 +49,7 @@ TEST(CheckContains, FindsTheMarkerAnywhereCaseSensitively) {
 }
 
 TEST(StderrText, ReplacesIllFormedBytesSoAMarkerIsNotFoundAcrossThem) {
-  ToolRun run;
+  platform::CommandResult run;
   run.stderr_bytes.append("READY:\xFFtestid\xC3");
   const std::string text = stderr_text(run);
   EXPECT_EQ(text, "READY:\xEF\xBF\xBDtestid\xEF\xBF\xBD");

@@ -1,7 +1,10 @@
 // What the suite fixes about the tool: the command lines of its cases, the
-// markers it must write, the scripts that feed it a message, and every
-// message a case fails with. Each is a whole literal, so that a message can
-// be found in the source by grepping for what the report shows.
+// markers it must write, the scripts that feed it a message, and the message
+// each of a case's own checks fails with. Each is a whole literal, so that a
+// message can be found in the source by grepping for what the report shows.
+// The frames that support's checks put around them (the equality assertion,
+// a golden file that cannot be read, a missing path) are support's own
+// (support/checks.cc, support/golden.cc).
 #pragma once
 
 #include <span>

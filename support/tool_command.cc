@@ -21,24 +21,24 @@ std::vector<std::pair<std::string, std::string>> tool_environment(
   };
 }
 
-ToolCommand tool_command(const std::filesystem::path& home) {
+platform::Command tool_command(const std::filesystem::path& home) {
   const auto tool = effective_tool_path();
-  return ToolCommand{platform::path_to_utf8(tool), {}, tool_environment(home, tool)};
+  return platform::Command{platform::path_to_utf8(tool), {}, tool_environment(home, tool)};
 }
 
-ToolCommand piped_tool_command(const std::filesystem::path& home,
-                               std::string_view script_template) {
+platform::Command piped_tool_command(const std::filesystem::path& home,
+                                     std::string_view script_template) {
   const auto tool = default_tool_path();
   std::string script(script_template);
   if (const auto at = script.find("{}"); at != std::string::npos) {
     script.replace(at, 2, shell_word(tool_path_text(tool)));
   }
-  return ToolCommand{"bash", {"-c", std::move(script)}, tool_environment(home, tool)};
+  return platform::Command{"bash", {"-c", std::move(script)}, tool_environment(home, tool)};
 }
 
 namespace {
 
-std::string home_of(const ToolCommand& command) {
+std::string home_of(const platform::Command& command) {
   for (const auto& [name, value] : command.env_overrides) {
     if (name == "HOME") return value;
   }
@@ -47,8 +47,8 @@ std::string home_of(const ToolCommand& command) {
 
 }  // namespace
 
-ToolRun run(const ToolCommand& command) {
-  ToolRun result = platform::run_process(command);
+platform::CommandResult run(const platform::Command& command) {
+  platform::CommandResult result = platform::run_process(command);
   // Only the excerpts are copied, and only for a case that keeps records.
   if (harness::journal_open()) {
     harness::record_tool_run({.command = harness::command_text(command),

@@ -4,21 +4,43 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
+#include "support/testing/kiv_binary_values.h"
 #include "support/tool_command.h"
 #include "support/tool_path.h"
 
 namespace support {
+
+namespace testing {
+
+std::vector<KivBinaryValue> kiv_binary_values() {
+  return {
+      {std::nullopt, default_tool_path()},
+      {"", ""},
+      {"/other/kiv", "/other/kiv"},
+      {"bare-name", "bare-name"},
+      {"/caf\xC3\xA9/kiv", "/caf\xC3\xA9/kiv"},
+      {not_unicode_kiv_binary(), default_tool_path()},
+  };
+}
+
+std::string not_unicode_kiv_binary() {
+  return "/bad\xFF/kiv";
+}
+
+}  // namespace testing
+
 namespace {
 
 using platform::ScopedEnv;
 namespace fs = std::filesystem;
 
-std::string value_of(const ToolCommand& command, std::string_view name) {
+std::string value_of(const platform::Command& command, std::string_view name) {
   for (const auto& [key, value] : command.env_overrides) {
     if (key == name) return value;
   }
@@ -31,36 +53,6 @@ TEST(ToolPath, DefaultIsTheStandInUnderTheProjectRoot) {
   EXPECT_EQ(default_tool_path(), fs::path(SUPPORT_TEST_ROOT "/target/debug/kiv"));
 }
 
-TEST(ToolPath, KivBinaryIsUsedAsGivenWhenValidUtf8) {
-  struct Row {
-    std::optional<std::string> value;
-    fs::path expected;
-  };
-  const Row rows[] = {
-      {std::nullopt, default_tool_path()},
-      {"", ""},
-      {"/other/kiv", "/other/kiv"},
-      {"bare-name", "bare-name"},
-      {"/caf\xC3\xA9/kiv", "/caf\xC3\xA9/kiv"},
-      {"/bad\xFF/kiv", default_tool_path()},
-  };
-  for (const auto& row : rows) {
-    const ScopedEnv env("KIV_BINARY", row.value);
-    EXPECT_EQ(effective_tool_path(), row.expected) << row.value.value_or("(unset)");
-    // The fallback is never silent, and a usable value gets no notice.
-    EXPECT_EQ(kiv_binary_notice().has_value(), row.expected == default_tool_path() && row.value)
-        << row.value.value_or("(unset)");
-  }
-}
-
-TEST(ToolPath, TheNoticeNamesKivBinaryAndTheToolRunInstead) {
-  const ScopedEnv env("KIV_BINARY", std::string("/bad\xFF/kiv"));
-  EXPECT_EQ(kiv_binary_notice(),
-            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
-            "default tool instead: " +
-                tool_path_text(default_tool_path()));
-}
-
 TEST(ToolPath, TextIsUtf8WithPosixNamesKept) {
   EXPECT_EQ(tool_path_text("/a/b/kiv"), "/a/b/kiv");
   EXPECT_EQ(tool_path_text("/a/\xFF/kiv"), "/a/\xEF\xBF\xBD/kiv");
@@ -68,10 +60,10 @@ TEST(ToolPath, TextIsUtf8WithPosixNamesKept) {
   EXPECT_EQ(tool_path_text("/a\\b/kiv"), "/a\\b/kiv");
 }
 
-TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
+TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithItsToolEnvironment) {
   const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
   const fs::path home = "/tmp/.tmpABCdef";
-  const ToolCommand command = tool_command(home);
+  const platform::Command command = tool_command(home);
   EXPECT_EQ(command.program, "/elsewhere/kiv");
   EXPECT_TRUE(command.args.empty());
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -84,7 +76,8 @@ TEST(ToolCommand, DirectFormRunsTheEffectiveToolWithTheEnvironmentBlock) {
 
 TEST(ToolCommand, PipedFormRunsBashWithTheDefaultToolWhateverKivBinarySays) {
   const ScopedEnv env("KIV_BINARY", "/elsewhere/kiv");
-  const ToolCommand command = piped_tool_command("/h", "echo 'msg' | {} deliver nosuchid fromid");
+  const platform::Command command =
+      piped_tool_command("/h", "echo 'msg' | {} deliver nosuchid fromid");
   const std::string tool = default_tool_path().native();
   EXPECT_EQ(command.program, "bash");
   EXPECT_EQ(command.args,

@@ -7,14 +7,36 @@
 
 #include "platform/file.h"
 #include "platform/path_text.h"
-#include "platform/testing/scoped_env.h"
 #include "platform/temp_dir.h"
+#include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
+#include "support/testing/kiv_binary_values.h"
 #include "support/tool_command.h"
 #include "support/tool_path.h"
 
 namespace support {
+
+namespace testing {
+
+std::vector<KivBinaryValue> kiv_binary_values() {
+  return {
+      {std::nullopt, default_tool_path()},
+      {"", ""},
+      {"C:\\other\\kiv", L"C:\\other\\kiv"},
+      {"bare-name", L"bare-name"},
+      {"C:\\caf\xC3\xA9\\kiv", L"C:\\caf\u00E9\\kiv"},
+      {not_unicode_kiv_binary(), default_tool_path()},
+  };
+}
+
+// WTF-8 of a lone high surrogate.
+std::string not_unicode_kiv_binary() {
+  return "C:\\bad\xED\xA0\x80\\kiv";
+}
+
+}  // namespace testing
+
 namespace {
 
 using platform::ScopedEnv;
@@ -34,37 +56,6 @@ TEST(ToolPathWindows, DefaultIsKivExeJoinedWithBackslashesAndShownWithSlashes) {
   EXPECT_EQ(tool_path_text(default_tool_path()), SUPPORT_TEST_ROOT "/target/debug/kiv.exe");
 }
 
-TEST(ToolPathWindows, KivBinaryWithAnUnpairedSurrogateMeansTheDefault) {
-  struct Row {
-    std::optional<std::string> value;
-    fs::path expected;
-  };
-  const Row rows[] = {
-      {std::nullopt, default_tool_path()},
-      {"", ""},
-      {"C:\\other\\kiv", L"C:\\other\\kiv"},
-      {"bare-name", L"bare-name"},
-      {"C:\\caf\xC3\xA9\\kiv", L"C:\\caf\u00E9\\kiv"},
-      // WTF-8 of a lone high surrogate: not Unicode, so the default.
-      {"C:\\bad\xED\xA0\x80\\kiv", default_tool_path()},
-  };
-  for (const auto& row : rows) {
-    const ScopedEnv env("KIV_BINARY", row.value);
-    EXPECT_EQ(effective_tool_path(), row.expected) << row.value.value_or("(unset)");
-    // The fallback is never silent, and a usable value gets no notice.
-    EXPECT_EQ(kiv_binary_notice().has_value(), row.expected == default_tool_path() && row.value)
-        << row.value.value_or("(unset)");
-  }
-}
-
-TEST(ToolPath, TheNoticeNamesKivBinaryAndTheToolRunInstead) {
-  const ScopedEnv env("KIV_BINARY", std::string("C:\\bad\xED\xA0\x80\\kiv"));
-  EXPECT_EQ(kiv_binary_notice(),
-            "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
-            "default tool instead: " +
-                tool_path_text(default_tool_path()));
-}
-
 TEST(ToolPathWindows, TextTurnsBackslashesIntoSlashesAndNonUnicodeIntoReplacements) {
   EXPECT_EQ(tool_path_text(platform::path_from_utf8("C:\\a\\b/kiv.exe")), "C:/a/b/kiv.exe");
   EXPECT_EQ(tool_path_text(platform::path_from_utf8("\\\\server\\share\\kiv")),
@@ -76,7 +67,7 @@ TEST(ToolPathWindows, TextTurnsBackslashesIntoSlashesAndNonUnicodeIntoReplacemen
 TEST(ToolCommandWindows, HomesKeepBackslashesWhileTheToolIsGivenWithSlashes) {
   const ScopedEnv env("KIV_BINARY", "C:\\elsewhere\\kiv");
   const fs::path home = platform::path_from_utf8("C:\\Temp\\.tmpABCdef");
-  const ToolCommand direct = tool_command(home);
+  const platform::Command direct = tool_command(home);
   EXPECT_EQ(direct.program, "C:\\elsewhere\\kiv");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"HOME", "C:\\Temp\\.tmpABCdef"},           {"USERPROFILE", "C:\\Temp\\.tmpABCdef"},
@@ -85,7 +76,8 @@ TEST(ToolCommandWindows, HomesKeepBackslashesWhileTheToolIsGivenWithSlashes) {
   };
   EXPECT_EQ(direct.env_overrides, expected);
 
-  const ToolCommand piped = piped_tool_command(home, "echo 'msg' | {} deliver nosuchid fromid");
+  const platform::Command piped =
+      piped_tool_command(home, "echo 'msg' | {} deliver nosuchid fromid");
   const std::string tool = SUPPORT_TEST_ROOT "/target/debug/kiv.exe";
   EXPECT_EQ(piped.program, "bash");
   EXPECT_EQ(piped.args, (std::vector<std::string>{"-c", "echo 'msg' | " + shell_word(tool) +

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "harness/command_text.h"
 #include "platform/environment.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
+#include "platform/shell_syntax.h"
 #include "platform/utf8.h"
 #include "support/project_root.h"
 
@@ -34,8 +34,20 @@ std::string tool_path_text(const std::filesystem::path& path) {
 }
 
 std::string shell_word(std::string_view text) {
-  // The same quoting as the report's commands, so that both read alike.
-  return harness::shell_word(text);
+  // The script's own quoting, apart from the report's display of commands,
+  // so that no change to how a command is shown can change what bash runs.
+  // Inside single quotes bash reads every byte as itself but the quote,
+  // which closes them; a quote is written as one quoted by a backslash.
+  if (platform::is_plain_shell_word(text)) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
 }
 
 }  // namespace support

@@ -1,5 +1,5 @@
 // Which tool the suite runs, and how its path is written wherever it is
-// handed on (the environment block, the settings file, the shell scripts).
+// handed on (tool_environment, the settings file, the shell scripts).
 #pragma once
 
 #include <filesystem>
@@ -30,8 +30,8 @@ std::optional<std::string> kiv_binary_notice();
 // stays, so that the text still names the same file.
 std::string tool_path_text(const std::filesystem::path& path);
 
-// The text as one word for bash: unchanged when it holds only letters,
-// digits and "/._-+:@%=,", else single-quoted.
+// The text as one word for bash: unchanged when it is plain to a shell
+// (platform/shell_syntax.h), else single-quoted.
 std::string shell_word(std::string_view text);
 
 }  // namespace support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kiv/test_support.h"
+#include "kiv/testing/test_support.h"
 
 namespace kiv::test_support {
 namespace {

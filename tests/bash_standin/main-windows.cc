@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kiv/utf16.h"
 #include "platform/command_line-windows.h"
 #include "platform/error.h"
+#include "platform/wide-windows.h"
 #include "tests/bash_standin/script.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string system_text(DWORD code) {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }
-  return kiv::utf16_to_utf8(text) + " (os error " + std::to_string(code) + ")";
+  return platform::wide_to_utf8_lossy(text) + " (os error " + std::to_string(code) + ")";
 }
 
 bool is_file(const std::wstring& path) {
@@ -108,7 +108,7 @@ bool inheritable_copy(DWORD which, Handle& copy) {
 }
 
 int run(const bash_standin::Pipeline& pipeline) {
-  const std::wstring name = kiv::utf8_to_utf16(pipeline.command[0]);
+  const std::wstring name = platform::wtf8_to_wide(pipeline.command[0]);
   const std::wstring program = find_program(name);
   if (program.empty() || !is_file(program)) {
     complain(pipeline.command[0] + ": command not found");
@@ -117,7 +117,7 @@ int run(const bash_standin::Pipeline& pipeline) {
   // The program by the path found, then the arguments, quoted as the suite
   // quotes its own children's.
   std::vector<std::string> argv = pipeline.command;
-  argv[0] = kiv::utf16_to_utf8(program);
+  argv[0] = platform::wide_to_utf8_lossy(program);
   std::wstring line;
   try {
     line = platform::build_command_line(argv);
@@ -209,7 +209,7 @@ int wmain(int argc, wchar_t** argv) {
     complain(std::string("unsupported arguments; ") + kForm);
     return kUnsupported;
   }
-  const std::string script = kiv::utf16_to_utf8(argv[2]);
+  const std::string script = platform::wide_to_utf8_lossy(argv[2]);
   const auto pipeline = bash_standin::parse_script(script);
   if (!pipeline) {
     complain("unsupported script: " + script + "; " + kForm);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kiv/utf16.h"
+#include "platform/wide-windows.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   std::string out;
   unsigned long status = 0;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = kiv::utf16_to_utf8(argv[i]);
+    const std::string arg = platform::wide_to_utf8_lossy(argv[i]);
     if (i == 1 && arg.starts_with("exit=")) status = std::stoul(arg.substr(5));
     out += "arg:" + arg + "\n";
   }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "kiv/file_handle.h"
-#include "kiv/test_support.h"
+#include "kiv/testing/test_support.h"
 #include "kiv/utf16.h"
 
 namespace kiv::test_support {

@@ -1,4 +1,5 @@
-// How a console control event reaches the interruption watch on Windows.
+// What the Windows interruption watch lends its tests: how a console control
+// event reaches it.
 #pragma once
 
 #include <windows.h>

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "kiv/file_handle.h"
-#include "kiv/test_support.h"
+#include "kiv/testing/test_support.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "kiv/test_support.h"
+#include "kiv/testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// The suite's read end of a Windows pipe, as start_child makes it, for the
-// tests that read a pipe the suite made itself.
+// What the Windows process layer lends its tests: the suite's read end of a
+// pipe, as start_child makes it, for the tests that read a pipe the suite
+// made itself.
 #pragma once
 
 #include "platform/child.h"
