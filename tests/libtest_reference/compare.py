@@ -16,6 +16,7 @@ import argparse
 import json
 import os
 import re
+import signal
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -183,6 +184,8 @@ def compare(actual_path, reference_path, masker, all_differences, quiet):
 
 
 def main():
+    # Piped into head, end quietly as other command-line tools do.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     parser = argparse.ArgumentParser(description="Compare a report with a libtest reference output.")
     parser.add_argument("actual")
     parser.add_argument("reference")
