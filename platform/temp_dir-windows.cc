@@ -10,7 +10,6 @@
 
 #include "platform/environment.h"
 #include "platform/error.h"
-#include "platform/last_error-windows.h"
 #include "platform/path_text.h"
 #include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
@@ -132,8 +131,8 @@ std::filesystem::path system_temp_directory() {
     const DWORD length = temp_path2 != nullptr ? temp_path2(size, buffer.data())
                                                : ::GetTempPathW(size, buffer.data());
     if (length == 0) {
-      Error error = last_error();
-      throw Error::os(*error.os_code(), temp_directory_asked_for());
+      const DWORD error = ::GetLastError();
+      throw Error::os(static_cast<int>(error), temp_directory_asked_for());
     }
     if (length < size) {
       buffer.resize(length);
