@@ -13,6 +13,7 @@ usage or an unreadable file.
 """
 
 import argparse
+import difflib
 import json
 import os
 import re
@@ -143,40 +144,67 @@ def show(label, path, entry):
         print(f"  {' ' * len(label)} masked: {masked!r}")
 
 
+def key(entry):
+    """What aligns two lines: a JSON event by its type and event, any other
+    line by its masked text."""
+    masked = entry[2]
+    if isinstance(masked, dict):
+        return ("json", masked.get("type"), masked.get("event"))
+    return ("text", masked)
+
+
 def compare(actual_path, reference_path, masker, all_differences, quiet):
     actual = masker.lines(read_lines(actual_path))
     reference = masker.lines(read_lines(reference_path))
     differences = 0
     extras = {}
-    for a, r in zip(actual, reference):
+
+    def report(problem, a=None, r=None):
+        nonlocal differences
+        differences += 1
+        if quiet:
+            return
+        print(f"difference {differences}: {problem}")
+        if a is not None:
+            show("actual   ", actual_path, a)
+        if r is not None:
+            show("reference", reference_path, r)
+
+    def pair(a, r):
         if isinstance(a[2], dict) and isinstance(r[2], dict):
             problems, extra = json_difference(a[2], r[2])
-            for key in extra:
-                extras.setdefault(key, a[0])
-        elif a[2] == r[2]:
-            continue
-        else:
-            problems = ["the lines differ"]
-        if not problems:
-            continue
-        differences += 1
-        if quiet:
-            return False
-        print(f"difference {differences}: {'; '.join(problems)}")
-        show("actual   ", actual_path, a)
-        show("reference", reference_path, r)
-        if not all_differences:
-            return False
-    if len(actual) != len(reference):
-        differences += 1
-        if quiet:
-            return False
-        shorter, longer, which = ((actual_path, reference, "reference")
-                                  if len(actual) < len(reference)
-                                  else (reference_path, actual, "actual"))
-        rest = longer[min(len(actual), len(reference))]
-        print(f"difference {differences}: {shorter} ends where the {which} goes on")
-        show("next line", which == "actual" and actual_path or reference_path, rest)
+            for name in extra:
+                extras.setdefault(name, a[0])
+            if problems:
+                report("; ".join(problems), a, r)
+        elif a[2] != r[2]:
+            report("the lines differ", a, r)
+
+    if not all_differences:
+        # The first difference, line by line, as a reader meets it.
+        for a, r in zip(actual, reference):
+            pair(a, r)
+            if differences:
+                return False
+        if len(actual) < len(reference):
+            report("the actual output ends where the reference goes on", r=reference[len(actual)])
+        elif len(actual) > len(reference):
+            report("the actual output goes on where the reference ends", a=actual[len(reference)])
+    else:
+        # Every difference, with the lines aligned so that one missing line
+        # shows as that, not as a difference on every line after it.
+        matcher = difflib.SequenceMatcher(None, [key(e) for e in actual],
+                                          [key(e) for e in reference], autojunk=False)
+        for op, a0, a1, r0, r1 in matcher.get_opcodes():
+            for offset in range(max(a1 - a0, r1 - r0)):
+                a = actual[a0 + offset] if a0 + offset < a1 else None
+                r = reference[r0 + offset] if r0 + offset < r1 else None
+                if a is not None and r is not None:
+                    pair(a, r)
+                elif a is not None:
+                    report("a line the reference does not have", a=a)
+                else:
+                    report("a line the actual output lacks", r=r)
     if extras and not quiet:
         print("fields only the actual output has (accepted): "
               + ", ".join(f"{k} (first at line {n})" for k, n in extras.items()))
@@ -190,7 +218,7 @@ def main():
     parser.add_argument("actual")
     parser.add_argument("reference")
     parser.add_argument("--names", help="comma-separated test names to mask (default: the suite's registry)")
-    parser.add_argument("--all", action="store_true", help="list every differing line, not only the first")
+    parser.add_argument("--all", action="store_true", help="list every difference, the lines aligned, not only the first")
     parser.add_argument("--quiet", action="store_true", help="print nothing; only the exit status")
     args = parser.parse_args()
     names = [n for n in args.names.split(",") if n] if args.names else registry_names()
