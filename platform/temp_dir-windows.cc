@@ -3,12 +3,14 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/error.h"
-#include "platform/last_error-windows.h"
+#include "platform/path_text.h"
 #include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
 
@@ -108,6 +110,17 @@ std::vector<std::wstring> remove_files_in(const std::wstring& dir) {
   return subdirectories;
 }
 
+// The directory GetTempPath takes its answer from, so that its failure (a
+// TMP longer than the platform's path limit, say) names what to fix: the
+// first of TMP, TEMP and USERPROFILE that is set and not empty.
+std::filesystem::path temp_directory_asked_for() {
+  for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
+    const std::optional<std::string> value = get_env(name);
+    if (value && !value->empty()) return path_from_utf8(*value);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path system_temp_directory() {
@@ -117,7 +130,10 @@ std::filesystem::path system_temp_directory() {
     const auto size = static_cast<DWORD>(buffer.size());
     const DWORD length = temp_path2 != nullptr ? temp_path2(size, buffer.data())
                                                : ::GetTempPathW(size, buffer.data());
-    if (length == 0) throw last_error();
+    if (length == 0) {
+      const DWORD error = ::GetLastError();
+      throw Error::os(static_cast<int>(error), temp_directory_asked_for());
+    }
     if (length < size) {
       buffer.resize(length);
       break;

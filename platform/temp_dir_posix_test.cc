@@ -67,10 +67,12 @@ TEST(TempDir, TheTemporaryDirectoryIsAbsoluteAndAnEmptyTmpdirIsUnset) {
   }
 }
 
-TEST(TempDir, AMissingOrFileTemporaryDirectoryIsNamedInTheError) {
+TEST(TempDir, AMissingFileOrTooLongTemporaryDirectoryIsNamedInTheError) {
   const TempDir parent = TempDir::create();
   std::ofstream(parent.path() / "file") << "not a directory";
-  for (const char* name : {"missing", "file"}) {
+  // A name longer than a file system's names may be (ENAMETOOLONG).
+  const std::string too_long(300, 'n');
+  for (const std::string& name : {std::string("missing"), std::string("file"), too_long}) {
     const ScopedEnv tmpdir("TMPDIR", (parent.path() / name).string());
     try {
       TempDir::create();

@@ -5,10 +5,14 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/file.h"
+#include "platform/path_text.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_name.h"
 #include "platform/unique_handle-windows.h"
 
@@ -81,6 +85,32 @@ TEST(TempDir, IsADirectoryNamedDotTmpAndSixAlphanumericsInTheTempPath) {
     EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   }
   EXPECT_FALSE(platform::exists(where));
+}
+
+// The system refuses a temporary directory longer than its path limit
+// (ERROR_FILENAME_EXCED_RANGE); the error names the directory, from TMP or,
+// when TMP is unset, from TEMP.
+TEST(TempDir, ATemporaryDirectoryTooLongForTheSystemIsNamedInTheError) {
+  const std::string too_long = "C:\\" + std::string(300, 'n');
+  // As the diagnostic form quotes it, its backslash doubled.
+  const std::string quoted = "\"C:\\\\" + std::string(300, 'n') + '"';
+  struct Variables {
+    std::optional<std::string> tmp, temp;
+  };
+  for (const Variables& variables :
+       {Variables{too_long, "C:\\"}, Variables{std::nullopt, too_long}}) {
+    const ScopedEnv tmp("TMP", variables.tmp);
+    const ScopedEnv temp("TEMP", variables.temp);
+    try {
+      TempDir::create();
+      ADD_FAILURE() << "created a home with TMP " << variables.tmp.value_or("unset");
+    } catch (const Error& error) {
+      EXPECT_EQ(error.os_code(), ERROR_FILENAME_EXCED_RANGE) << error.diagnostic();
+      EXPECT_EQ(path_to_utf8(error.path()), too_long);
+      EXPECT_NE(error.diagnostic().find("path: " + quoted), std::string::npos)
+          << error.diagnostic();
+    }
+  }
 }
 
 TEST(TempDir, DropRemovesReadOnlyFilesAndDirectories) {
