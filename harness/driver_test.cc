@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "harness/case.h"
-#include "platform/removal_failures.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 namespace {
@@ -574,7 +574,7 @@ TEST(RunMain, AHomeThatStaysIsNamedOnStandardErrorAndInEveryReport) {
   };
   run.remove_again = [](const std::filesystem::path&) { return false; };
   const std::vector<Case> cases = {
-      {"golden_held", [] { platform::CollectRemovalFailures::note("/tmp/.tmpAb12Cd"); }}};
+      {"golden_held", [] { platform::thread_listener()->removal_failed("/tmp/.tmpAb12Cd"); }}};
   EXPECT_EQ(run({"--format=json", "--junit=r.xml"}, cases), 0);
   EXPECT_EQ(run.err.str(),
             "warning: the home of golden_held could not be removed: '/tmp/.tmpAb12Cd'\n");
