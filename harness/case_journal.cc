@@ -1,33 +1,41 @@
 #include "harness/case_journal.h"
 
+#include <new>
 #include <utility>
+
+#include "harness/command_text.h"
 
 namespace harness {
 
 namespace {
 
-thread_local CaseJournal* current_journal = nullptr;
+// The thread's listener is its journal unless something other than the
+// harness installed it (a test of the platform alone).
+CaseJournal* current_journal() noexcept {
+  return dynamic_cast<CaseJournal*>(platform::thread_listener());
+}
 
 }  // namespace
 
+void CaseJournal::output_held_open(const platform::Command& command,
+                                   std::chrono::nanoseconds waited) {
+  try {
+    output_held(command_text(command), waited);
+  } catch (const std::bad_alloc&) {
+    // A notice is only a courtesy; the run goes on without it.
+  }
+}
+
 bool journal_open() {
-  return current_journal != nullptr;
+  return current_journal() != nullptr;
 }
 
 void record_tool_run(ToolRunRecord record) {
-  if (current_journal) current_journal->record(std::move(record));
+  if (CaseJournal* journal = current_journal()) journal->record(std::move(record));
 }
 
 void note_output_held(std::string command, std::chrono::nanoseconds waited) {
-  if (current_journal) current_journal->output_held(std::move(command), waited);
-}
-
-JournalScope::JournalScope(CaseJournal& journal) : previous_(current_journal) {
-  current_journal = &journal;
-}
-
-JournalScope::~JournalScope() {
-  current_journal = previous_;
+  if (CaseJournal* journal = current_journal()) journal->output_held(std::move(command), waited);
 }
 
 }  // namespace harness

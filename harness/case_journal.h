@@ -1,25 +1,33 @@
-// Hands what the tool runs of a case tell to the harness: the record of each
-// run, and the notice of a run whose output is held open. A case takes no
-// arguments, so the runner installs a journal for the thread that runs the
-// case, and the code that runs the tool tells whichever journal its thread
-// has. The thread-local journal is one of the pieces of process-wide state
-// the README lists under "Working on the code".
+// Hands what a case's tool runs and homes tell to the harness: the record of
+// each run, the notice of a run whose output is held open, and a home that
+// could not be removed. A case takes no arguments, so the runner installs a
+// journal on the thread that runs the case, as that thread's listener
+// (platform/thread_listener.h), and the code that runs the tool tells
+// whichever journal its thread has. What the platform tells arrives through
+// the listener's side; what the harness and support tell, through the
+// functions below.
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "harness/tool_run_record.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 
-class CaseJournal {
+class CaseJournal : public platform::ThreadListener {
  public:
   // On the case's own thread.
   virtual void record(ToolRunRecord record) = 0;
   // On the case's own thread: `command` (as command_text.h renders it)
   // ended `waited` ago, but its output is still held open.
   virtual void output_held(std::string command, std::chrono::nanoseconds waited) = 0;
+
+  // The platform's notice, with its command rendered as the report renders
+  // commands.
+  void output_held_open(const platform::Command& command, std::chrono::nanoseconds waited) final;
 
  protected:
   ~CaseJournal() = default;
@@ -36,13 +44,10 @@ void note_output_held(std::string command, std::chrono::nanoseconds waited);
 // While it lives, the calling thread's journal is `journal`.
 class JournalScope {
  public:
-  explicit JournalScope(CaseJournal& journal);
-  ~JournalScope();
-  JournalScope(const JournalScope&) = delete;
-  JournalScope& operator=(const JournalScope&) = delete;
+  explicit JournalScope(CaseJournal& journal) noexcept : listening_(journal) {}
 
  private:
-  CaseJournal* previous_;
+  platform::ListenOnThisThread listening_;
 };
 
 }  // namespace harness

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/escape.h"
+#include "harness/fan_out_report.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/options.h"
@@ -29,17 +30,6 @@ int check_written(const Context& context, std::string_view what, int status) {
   return kFailureStatus;
 }
 
-// For --format junit, whose document is written whole once the run ends.
-class NoReport final : public Reporter {
- public:
-  void begin(std::size_t, std::optional<std::uint64_t>) override {}
-  void case_started(std::string_view) override {}
-  void case_finished(const CaseResult&) override {}
-  void case_slow(std::string_view) override {}
-  void case_output_held(std::string_view, std::string_view, std::chrono::nanoseconds) override {}
-  void end(const RunEnd&) override {}
-};
-
 bool colour_chosen(ColourChoice choice, const Context& context) {
   switch (choice) {
     case ColourChoice::kAlways: return true;
@@ -49,11 +39,14 @@ bool colour_chosen(ColourChoice choice, const Context& context) {
   return context.colour;
 }
 
-std::unique_ptr<Reporter> make_reporter(const Options& options, const Context& context) {
+// The report on standard output, in the chosen format.
+std::unique_ptr<Reporter> console_report(const Options& options, const Context& context,
+                                         const JunitDetails& junit) {
   switch (options.format) {
-    case ReportFormat::kJson:
-      return std::make_unique<JsonReport>(context.out, context.slow_threshold);
-    case ReportFormat::kJunit: return std::make_unique<NoReport>();
+    case ReportFormat::kJson: return std::make_unique<JsonReport>(context.out);
+    case ReportFormat::kJunit:
+      return std::make_unique<JunitReport>(
+          [&context](const JunitReport::Render& render) { render(context.out); }, junit);
     case ReportFormat::kPretty:
     case ReportFormat::kTerse: break;
   }
@@ -63,6 +56,23 @@ std::unique_ptr<Reporter> make_reporter(const Options& options, const Context& c
                                               .show_output = options.show_output,
                                               .nocapture = options.nocapture},
                                   context.slow_threshold);
+}
+
+// The --junit file, put in place whole once the run ends. A file that
+// cannot be written makes the run a failure: `failed` is then set.
+std::unique_ptr<Reporter> junit_file_report(const std::string& path, const Context& context,
+                                            const JunitDetails& junit, bool& failed) {
+  return std::make_unique<JunitReport>(
+      [&context, path, &failed](const JunitReport::Render& render) {
+        try {
+          if (!context.replace_file) throw std::runtime_error("no way to write files");
+          context.replace_file(path, render);
+        } catch (const std::exception& error) {
+          context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
+          failed = true;
+        }
+      },
+      junit);
 }
 
 // libtest's listing: NAME: test lines, then, unless terse, a blank line and
@@ -206,26 +216,6 @@ std::vector<std::string_view> names_not_run(std::span<const Case> selected,
   return not_run;
 }
 
-// The JUnit document, on standard output for --format junit and in the
-// --junit file; returns the run's status, made a failure when the file
-// could not be written.
-int write_junit_reports(const Options& options, const Context& context, const JunitRun& junit,
-                        int status) {
-  // Written as it renders, so that no copy of the document is made: a
-  // failure message may carry a whole output.
-  if (options.format == ReportFormat::kJunit) write_junit_xml(context.out, junit);
-  if (!options.junit) return status;
-  try {
-    if (!context.replace_file) throw std::runtime_error("no way to write files");
-    context.replace_file(*options.junit,
-                         [&junit](std::ostream& out) { write_junit_xml(out, junit); });
-  } catch (const std::exception& error) {
-    context.err << "error: could not write the JUnit report: " << error.what() << std::endl;
-    return kFailureStatus;
-  }
-  return status;
-}
-
 }  // namespace
 
 int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
@@ -254,12 +244,20 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   }
   if (!junit_path_usable(options, context)) return kFailureStatus;
 
-  const auto started = std::chrono::system_clock::now();
-  std::unique_ptr<Reporter> reporter = make_reporter(options, context);
-  reporter->begin(selected.size(), seed);
+  const JunitDetails junit{.started = std::chrono::system_clock::now(),
+                           .hostname = context.hostname,
+                           .suite_name = options.suite_name,
+                           .properties = run_properties(options, context, seed)};
+  bool junit_file_failed = false;
+  FanOutReport reporter;
+  reporter.add(console_report(options, context, junit));
+  if (options.junit) {
+    reporter.add(junit_file_report(*options.junit, context, junit, junit_file_failed));
+  }
+  reporter.begin(selected.size(), seed);
   Execution execution;
   try {
-    execution = execute(selected, options, context, *reporter);
+    execution = execute(selected, options, context, reporter);
   } catch (const std::exception& error) {
     // A case's failures are in its result; only the harness's own get here.
     context.err << "error: the run stopped: " << error.what() << std::endl;
@@ -276,18 +274,8 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                                          : "the run was interrupted",
                    .filtered_out = cases.size() - selected.size(),
                    .elapsed = execution.elapsed};
-  reporter->end(run);
-  int status = count_outcomes(run).ok() ? 0 : kFailureStatus;
-  if (options.junit || options.format == ReportFormat::kJunit) {
-    const RunProperties properties = run_properties(options, context, seed);
-    status = write_junit_reports(options, context,
-                                 {.run = run,
-                                  .started = started,
-                                  .hostname = context.hostname,
-                                  .suite_name = options.suite_name,
-                                  .properties = properties},
-                                 status);
-  }
+  reporter.end(run);
+  const int status = count_outcomes(run).ok() && !junit_file_failed ? 0 : kFailureStatus;
   return check_written(context, "the report", status);
 }
 

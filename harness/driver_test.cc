@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "harness/case.h"
-#include "platform/removal_failures.h"
+#include "harness/case_journal.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 namespace {
@@ -538,6 +539,42 @@ TEST(RunMain, JunitFormatWritesTheDocumentAloneOnStandardOutput) {
   EXPECT_EQ(run.out.str().find("test result"), std::string::npos);
 }
 
+TEST(RunMain, EveryReportOfTheRunHearsEachEvent) {
+  // The console report beside the file: the records it shows live reach it
+  // while the file still gets the whole document.
+  Invocation run;
+  std::string xml;
+  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    xml = bytes.str();
+  };
+  const std::vector<Case> cases = {{"golden_run", [] {
+                                      record_tool_run({.command = "kiv live"});
+                                      throw CaseFailure("boom");
+                                    }}};
+  EXPECT_EQ(run({"--nocapture", "--junit=r.xml"}, cases), kFailureStatus);
+  EXPECT_NE(run.out.str().find("---- golden_run: tool run 1 ----\ncommand: kiv live\n"),
+            std::string::npos)
+      << run.out.str();
+  EXPECT_NE(xml.find("<failure type=\"failure\" message=\"boom\">boom\n\n"
+                     "---- golden_run: tool run 1 ----\ncommand: kiv live\n"),
+            std::string::npos)
+      << xml;
+
+  // The same document on standard output and in the file.
+  Invocation twice;
+  std::string file;
+  twice.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
+    std::ostringstream bytes;
+    write(bytes);
+    file = bytes.str();
+  };
+  EXPECT_EQ(twice({"--format=junit", "--junit=r.xml"}, twice.registry()), kFailureStatus);
+  EXPECT_TRUE(twice.out.str().starts_with("<?xml ")) << twice.out.str();
+  EXPECT_EQ(file, twice.out.str());
+}
+
 TEST(RunMain, JunitReportThatCannotBeWrittenFailsAPassingRun) {
   Invocation run;
   run.replace_file = [](const std::string&, const std::function<void(std::ostream&)>&) {
@@ -574,7 +611,7 @@ TEST(RunMain, AHomeThatStaysIsNamedOnStandardErrorAndInEveryReport) {
   };
   run.remove_again = [](const std::filesystem::path&) { return false; };
   const std::vector<Case> cases = {
-      {"golden_held", [] { platform::CollectRemovalFailures::note("/tmp/.tmpAb12Cd"); }}};
+      {"golden_held", [] { platform::thread_listener()->removal_failed("/tmp/.tmpAb12Cd"); }}};
   EXPECT_EQ(run({"--format=json", "--junit=r.xml"}, cases), 0);
   EXPECT_EQ(run.err.str(),
             "warning: the home of golden_held could not be removed: '/tmp/.tmpAb12Cd'\n");

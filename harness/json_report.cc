@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
 
 namespace harness {
 
-JsonReport::JsonReport(std::ostream& out, std::chrono::nanoseconds slow_threshold)
-    : out_(out), slow_threshold_(slow_threshold) {}
+JsonReport::JsonReport(std::ostream& out) : out_(out) {}
 
 void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   out_ << R"({"type":"suite","event":"started","test_count":)" << selected;
@@ -35,9 +35,9 @@ void JsonReport::case_finished(const CaseResult& result) {
 void JsonReport::write_case_text(const CaseResult& result) {
   if (result.message.empty() && result.runs.empty()) return;
   out_ << R"(,"stdout":")";
-  write_json_message_chars(out_, result.message);
-  if (!result.message.empty() && !result.message.ends_with('\n')) out_ << "\\n";
-  write_json_chars(out_, tool_runs_text(result.name, result.runs));
+  harness::write_case_text(
+      result, {}, [this](const Message& message) { write_json_message_chars(out_, message); },
+      [this](std::string_view text) { write_json_chars(out_, text); });
   out_ << '"';
 }
 

@@ -38,7 +38,7 @@ namespace harness {
 
 class JsonReport final : public Reporter {
  public:
-  JsonReport(std::ostream& out, std::chrono::nanoseconds slow_threshold);
+  explicit JsonReport(std::ostream& out);
 
   void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) override;
   void case_started(std::string_view name) override;
@@ -57,7 +57,6 @@ class JsonReport final : public Reporter {
   void write_leftover_homes(std::span<const CaseResult> results);
 
   std::ostream& out_;
-  std::chrono::nanoseconds slow_threshold_;
 };
 
 }  // namespace harness

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
   std::ostringstream out;
-  JsonReport report(out, 60s);
+  JsonReport report(out);
   report.case_slow("golden_a");
   report.case_output_held("golden_a", "kiv setup 'a b'", 5s);
   CaseResult failed{"golden_b", CaseOutcome::kFailed, "boom", 1s};
@@ -37,7 +37,7 @@ TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
 
 TEST(JsonReport, TheSeedIsAStringAndTheCountsAddUpAsLibtestsDo) {
   std::ostringstream out;
-  JsonReport report(out, 60s);
+  JsonReport report(out);
   report.begin(4, 14403302295650717577u);
   const std::vector<CaseResult> results = {{"a", CaseOutcome::kFailed, "x", 0s},
                                            {"b", CaseOutcome::kInterrupted, "", 0s}};

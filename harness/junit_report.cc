@@ -2,7 +2,9 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
+#include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
 
@@ -45,15 +47,13 @@ std::string system_err(std::span<const CaseResult> results) {
                        : "  <system-err>" + xml_text(lines) + "</system-err>\n";
 }
 
-// The one place a case's text (its failure message, then the records of
-// its tool runs) reaches the document, as an element's text. The message is
-// escaped as it renders, since it may carry a whole output.
+// The one place a case's text reaches the document, as an element's text.
+// The message is escaped as it renders, since it may carry a whole output.
 void write_case_text(std::ostream& out, const CaseResult& result) {
-  write_xml_text(out, result.message);
-  if (!result.message.empty() && !result.message.ends_with('\n') && !result.runs.empty()) {
-    out << '\n';
-  }
-  out << xml_text(tool_runs_text(result.name, result.runs));
+  harness::write_case_text(
+      result, {.message_ends_line = false},
+      [&out](const Message& message) { write_xml_text(out, message); },
+      [&out](std::string_view text) { out << xml_text(text); });
 }
 
 }  // namespace
@@ -113,6 +113,20 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
                attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";
   }
   out << "  <system-out/>\n" + system_err(run.results) + "</testsuite>\n";
+}
+
+JunitReport::JunitReport(Write write, JunitDetails details)
+    : write_(std::move(write)), details_(std::move(details)) {}
+
+void JunitReport::end(const RunEnd& run) {
+  const JunitRun junit{.run = run,
+                       .started = details_.started,
+                       .hostname = details_.hostname,
+                       .suite_name = details_.suite_name,
+                       .properties = details_.properties};
+  // Written as it renders, so that no copy of the document is made: a
+  // failure message may carry a whole output.
+  write_([&junit](std::ostream& out) { write_junit_xml(out, junit); });
 }
 
 std::string junit_xml(const JunitRun& run) {

@@ -28,7 +28,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -59,6 +61,38 @@ struct JunitRun {
 void write_junit_xml(std::ostream& out, const JunitRun& run);
 // The same document as one string; for tests and small runs.
 std::string junit_xml(const JunitRun& run);
+
+// What the document holds beyond the run's results, as JunitRun names it.
+struct JunitDetails {
+  std::chrono::system_clock::time_point started = {};
+  std::string hostname = {};
+  std::string suite_name = "golden_kiv";
+  RunProperties properties = {};
+};
+
+// The document as a report of the run: as libtest's JUnit formatter does, it
+// writes nothing while the cases run, since the document opens with the
+// run's totals, and keeps what it needs until the run ends. Then it hands
+// `write` the rendering of the whole document, for it to render into the
+// stream of its choice (standard output, or a file put in place whole).
+class JunitReport final : public Reporter {
+ public:
+  using Render = std::function<void(std::ostream&)>;
+  using Write = std::function<void(const Render& render)>;
+
+  JunitReport(Write write, JunitDetails details);
+
+  void begin(std::size_t, std::optional<std::uint64_t>) override {}
+  void case_started(std::string_view) override {}
+  void case_finished(const CaseResult&) override {}
+  void case_slow(std::string_view) override {}
+  void case_output_held(std::string_view, std::string_view, std::chrono::nanoseconds) override {}
+  void end(const RunEnd& run) override;
+
+ private:
+  Write write_;
+  JunitDetails details_;
+};
 
 // Before the path in a line of <system-err> for a home that could not be
 // removed: "golden_a: home not removed: /tmp/.tmpAb12Cd".

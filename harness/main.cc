@@ -11,14 +11,12 @@
 
 #include "harness/colour.h"
 #include "harness/driver.h"
-#include "harness/held_output_notices.h"
 #include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/error.h"
 #include "platform/host_name.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/replace_file.h"
 #include "platform/terminal.h"
 
@@ -59,12 +57,6 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
     // Restores the console's settings on its way out, before an interrupted
     // run ends the process below.
     const platform::ConsoleOutput console;
-    // A case's tool runs are made deep inside it, where no listener can be
-    // handed down: the process layer tells whoever is listening, and this
-    // hands each notice to the journal of the case whose thread made the run.
-    HeldOutputNotices held_output;
-    const platform::ListenToRuns listening(held_output);
-
     Context context{
         .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
         .hardware_threads = std::thread::hardware_concurrency(),

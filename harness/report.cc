@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
 
@@ -83,13 +84,11 @@ void Report::case_tool_run(std::string_view name, const ToolRunRecord& record) {
 }
 
 void Report::write_case_text(const CaseResult& result, bool with_message) {
-  if (with_message) {
-    write_report_message(out_, result.message);
-    if (!result.message.empty() && !result.message.ends_with('\n')) out_ << '\n';
-  }
-  // Shown live instead.
-  if (style_.nocapture) return;
-  write_report_text(out_, tool_runs_text(result.name, result.runs));
+  // With --nocapture the records were shown live instead.
+  harness::write_case_text(
+      result, {.message = with_message, .records = !style_.nocapture},
+      [this](const Message& message) { write_report_message(out_, message); },
+      [this](std::string_view text) { write_report_text(out_, text); });
 }
 
 void Report::end(const RunEnd& run) {

@@ -17,7 +17,7 @@
 #include "harness/case_journal.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
-#include "platform/removal_failures.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 
@@ -88,16 +88,33 @@ struct Completions {
 
 // Queues what the case's tool runs tell for the coordinator, which alone
 // talks to the observer: the records, handed on as they come and kept with
-// the result, and the notices of output held open.
+// the result, and the notices of output held open. What its homes left
+// behind stays with the case's outcome, for the retry after every case.
 class WorkerJournal final : public CaseJournal {
  public:
-  WorkerJournal(Completions& completions, std::size_t index)
-      : completions_(completions), index_(index) {}
+  WorkerJournal(Completions& completions, std::size_t index, Outcome& outcome,
+                std::chrono::nanoseconds held_output_delay)
+      : completions_(completions),
+        index_(index),
+        outcome_(outcome),
+        held_output_delay_(held_output_delay) {}
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
 
   void output_held(std::string command, std::chrono::nanoseconds waited) override {
     tell(HeldOutput{std::move(command), waited});
+  }
+
+  void removal_failed(const std::filesystem::path& path) noexcept override {
+    try {
+      outcome_.leftovers.push_back(path);
+    } catch (const std::bad_alloc&) {
+      // Nothing else can be done from a destructor.
+    }
+  }
+
+  std::chrono::nanoseconds held_output_delay() const noexcept override {
+    return held_output_delay_;
   }
 
  private:
@@ -116,15 +133,16 @@ class WorkerJournal final : public CaseJournal {
 
   Completions& completions_;
   std::size_t index_;
+  Outcome& outcome_;
+  std::chrono::nanoseconds held_output_delay_;
 };
 
 void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
-                std::size_t index) noexcept {
-  WorkerJournal journal(completions, index);
-  const JournalScope journal_scope(journal);
+                std::size_t index, std::chrono::nanoseconds held_output_delay) noexcept {
+  WorkerJournal journal(completions, index, outcome, held_output_delay);
   Clock::time_point start = Clock::now();
   {
-    const platform::CollectRemovalFailures collect(outcome.leftovers);
+    const JournalScope journal_scope(journal);
     try {
       test_case.run();
     } catch (...) {
@@ -204,8 +222,9 @@ class Coordinator {
     while (running_.size() < limit_ && next_ < cases_.size() && may_start()) {
       observer_.case_started(cases_[next_].name);
       running_.push_back({next_, Clock::now()});
-      threads_[next_] = std::jthread(run_worker, std::cref(cases_[next_]),
-                                     std::ref(outcomes_[next_]), std::ref(completions_), next_);
+      threads_[next_] =
+          std::jthread(run_worker, std::cref(cases_[next_]), std::ref(outcomes_[next_]),
+                       std::ref(completions_), next_, settings_.held_output_delay);
       ++next_;
     }
   }

@@ -15,6 +15,7 @@
 #include "harness/message.h"
 #include "harness/tool_run_record.h"
 #include "platform/temp_dir.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 
@@ -52,6 +53,9 @@ struct RunSettings {
   // Removes a directory a case could not remove and says whether it is gone;
   // a seam for tests.
   std::function<bool(const std::filesystem::path&)> remove_again = platform::remove_tree_fully;
+  // How long a tool run on a case's thread waits for output held open after
+  // its command ended before the observer hears of it.
+  std::chrono::nanoseconds held_output_delay = platform::kDefaultHeldOutputDelay;
 };
 
 class RunObserver {

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "harness/held_output_notices.h"
 #include "harness/runner.h"
 #include "platform/process.h"
 
@@ -49,10 +48,8 @@ TEST(RunCases, OutputHeldOpenAfterACommandEndedIsNamedForItsCase) {
        }},
   };
   HeldRecorder recorder;
-  // As the entry listens, with a shorter wait.
-  HeldOutputNotices notices;
-  const platform::ListenToRuns listening(notices, 50ms);
-  const auto results = run_cases(cases, {.threads = 2}, recorder);
+  // With a shorter wait than the entry's.
+  const auto results = run_cases(cases, {.threads = 2, .held_output_delay = 50ms}, recorder);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].outcome, CaseOutcome::kPassed);
   EXPECT_EQ(recorder.held,

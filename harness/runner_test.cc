@@ -19,7 +19,7 @@
 #include "harness/case.h"
 #include "harness/case_journal.h"
 #include "platform/interrupt.h"
-#include "platform/removal_failures.h"
+#include "platform/thread_listener.h"
 
 namespace harness {
 namespace {
@@ -266,8 +266,9 @@ TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStay
   auto leaves = [&](std::vector<std::string> paths) {
     return [&running, paths] {
       ++running;
+      // As a home dropped on the case's thread tells it.
       for (const std::string& path : paths)
-        platform::CollectRemovalFailures::note(path);
+        platform::thread_listener()->removal_failed(path);
       std::this_thread::sleep_for(20ms);
       --running;
     };
@@ -290,8 +291,8 @@ TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStay
   std::sort(running_at_retry.begin(), running_at_retry.end());
   EXPECT_EQ(running_at_retry,
             (std::vector<std::string>{"freed-again 0", "freed-home 0", "stuck-home 0"}));
-  // Nothing noted outside a case goes anywhere.
-  platform::CollectRemovalFailures::note("nowhere");
+  // Outside a case nobody listens.
+  EXPECT_EQ(platform::thread_listener(), nullptr);
 }
 
 TEST(RunCases, OneThreadNamesNoSlowCase) {

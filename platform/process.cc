@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/program_lookup.h"
 #include "platform/running_children.h"
+#include "platform/thread_listener.h"
 
 namespace platform {
 namespace {
@@ -73,36 +74,16 @@ class ReadersLeft {
   int count_;
 };
 
-// Who hears of output held open, and after how long: the one listener in the
-// process (ListenToRuns), behind a lock of its own that is held while it is
-// told, so that dropping it waits for a call in progress.
-struct HeldOutputListener {
-  std::mutex mutex;
-  RunListener* listener = nullptr;
-  std::chrono::nanoseconds delay = kDefaultHeldOutputDelay;
-};
-
-HeldOutputListener& held_output_listener() {
-  static HeldOutputListener held;
-  return held;
-}
-
 // Once the child has ended, its output stays open only while something it
 // started holds it; the run keeps waiting, but after a while says so, since
 // nothing else would tell a person why the run does not end.
 void wait_for_readers(const Command& command, ReadersLeft& readers,
                       const detail::RunningChild& child) {
-  HeldOutputListener& held = held_output_listener();
-  std::chrono::nanoseconds delay;
-  {
-    std::lock_guard lock(held.mutex);
-    delay = held.delay;
-  }
+  ThreadListener* const listener = thread_listener();
+  const std::chrono::nanoseconds delay =
+      listener ? listener->held_output_delay() : kDefaultHeldOutputDelay;
   if (readers.wait_until(std::chrono::steady_clock::now() + delay)) return;
-  if (!child.cut_short()) {
-    std::lock_guard lock(held.mutex);
-    if (held.listener) held.listener->output_held_open(command, delay);
-  }
+  if (listener && !child.cut_short()) listener->output_held_open(command, delay);
 }
 
 }  // namespace
@@ -155,20 +136,6 @@ CommandResult run_process(const Command& command) {
     throw Interrupted();
   }
   return result;
-}
-
-ListenToRuns::ListenToRuns(RunListener& listener, std::chrono::nanoseconds delay) {
-  HeldOutputListener& held = held_output_listener();
-  std::lock_guard lock(held.mutex);
-  held.listener = &listener;
-  held.delay = delay;
-}
-
-ListenToRuns::~ListenToRuns() {
-  HeldOutputListener& held = held_output_listener();
-  std::lock_guard lock(held.mutex);
-  held.listener = nullptr;
-  held.delay = kDefaultHeldOutputDelay;
 }
 
 }  // namespace platform

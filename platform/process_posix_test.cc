@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/thread_listener.h"
 #include "platform/unique_fd-posix.h"
 
 namespace platform {
@@ -110,10 +111,13 @@ TEST(RunProcess, ASignalTheChildSendsItsOwnGroupStaysInIt) {
   EXPECT_EQ(sh("kill -TERM 0; sleep 1; exit 0").exit_code, -1);
 }
 
-class Listener final : public RunListener {
+class Listener final : public ThreadListener {
  public:
   void output_held_open(const Command& command, std::chrono::nanoseconds waited) override {
     calls.push_back({command.args.back(), waited, std::this_thread::get_id()});
+  }
+  std::chrono::nanoseconds held_output_delay() const noexcept override {
+    return std::chrono::milliseconds(50);
   }
   struct Call {
     std::string script;
@@ -125,7 +129,7 @@ class Listener final : public RunListener {
 
 TEST(RunProcess, OutputHeldOpenAfterTheChildEndedIsToldOnceAndStillWaitedFor) {
   Listener listener;
-  const ListenToRuns listening(listener, std::chrono::milliseconds(50));
+  const ListenOnThisThread listening(listener);
   const std::string lingering = "(sleep 0.5; echo late) & echo early";
   EXPECT_EQ(sh(lingering).stdout_bytes, "early\nlate\n");
   // A child that is simply slow, and one whose output closes at its end.

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/removal_failures.h"
+#include "platform/thread_listener.h"
 
 namespace platform {
 
@@ -52,7 +52,8 @@ bool remove_tree_fully(const std::filesystem::path& path) noexcept {
 namespace {
 
 void remove_or_note(const std::filesystem::path& path) noexcept {
-  if (!path.empty() && !remove_tree_fully(path)) CollectRemovalFailures::note(path);
+  if (path.empty() || remove_tree_fully(path)) return;
+  if (ThreadListener* listener = thread_listener()) listener->removal_failed(path);
 }
 
 }  // namespace

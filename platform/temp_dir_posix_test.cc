@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/removal_failures.h"
+#include "platform/testing/collect_removal_failures.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_name.h"
 #include "platform/unique_fd-posix.h"

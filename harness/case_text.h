@@ -1,0 +1,44 @@
+// A case's text, as every report gives it: its failure message, then the
+// records of its tool runs (tool_run_record.h). Each report escapes the
+// message as it escapes messages, and the rest as it escapes text.
+//
+// The forms differ only in how a message that does not end in a line feed
+// is closed. Where the text is read as lines (the console report, and the
+// JSON stream's "stdout" field, which libtest fills with captured output),
+// the message always ends its last line. JUnit's failure element holds the
+// message as the importers show it beside the message attribute, so a line
+// feed is added there only to set the records that follow apart from it.
+#pragma once
+
+#include <string_view>
+
+#include "harness/runner.h"
+#include "harness/tool_run_record.h"
+
+namespace harness {
+
+struct CaseTextForm {
+  bool message = true;
+  bool records = true;
+  // False for JUnit, as above.
+  bool message_ends_line = true;
+};
+
+// Hands the pieces of the case's text, in order, to `write_message` (the
+// message) and `write_text` (line feeds and records), leaving out what the
+// form leaves out.
+template <typename WriteMessage, typename WriteText>
+void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&& write_message,
+                     WriteText&& write_text) {
+  const bool records = form.records && !result.runs.empty();
+  if (form.message) {
+    write_message(result.message);
+    if (!result.message.empty() && !result.message.ends_with('\n') &&
+        (form.message_ends_line || records)) {
+      write_text(std::string_view("\n"));
+    }
+  }
+  if (records) write_text(std::string_view(tool_runs_text(result.name, result.runs)));
+}
+
+}  // namespace harness
