@@ -18,9 +18,9 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/temp_dir.h"
 #include "platform/testing/probe_path-windows.h"
 #include "platform/testing/scoped_env.h"
-#include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {
