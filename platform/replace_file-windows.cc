@@ -125,7 +125,7 @@ std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!::GetFileInformationByHandle(entry.get(), &information)) throw last_error(path);
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    throw Error::os(ERROR_DIRECTORY_NOT_SUPPORTED, path);
+    throw Error::custom(ErrorKind::kInvalidInput, "Is a directory", path);
   }
   // The name of the file the handle reached, so that a link's target, not
   // the link, is what gets replaced.
