@@ -100,7 +100,16 @@ class Output {
   }
 
  private:
-  void append(const std::string& text) { text_ += std::string(indent_) + text + "\n"; }
+  // A line feed inside the text (one in the golden file's path) starts a
+  // line that is indented too.
+  void append(std::string_view text) {
+    text_ += indent_;
+    for (const char c : text) {
+      text_ += c;
+      if (c == '\n') text_ += indent_;
+    }
+    text_ += '\n';
+  }
   void fit(const std::string& text) {
     if (full_ || lines_ >= limits_.max_lines ||
         text_.size() + indent_.size() + text.size() + 1 > limits_.max_bytes) {

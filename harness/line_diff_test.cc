@@ -98,6 +98,8 @@ TEST(UnifiedLineDiff, NoLineStartsAtTheMarginSoNoneReadsAsASectionHeader) {
     EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
   }
   EXPECT_NE(text.find("\n  ----- golden_x ----\n"), std::string::npos) << text;
+  EXPECT_EQ(unified_line_diff("dir\n---- x ----", "a\n", "b\n", {}, "  "),
+            "  --- dir\n  ---- x ----\n  +++ observed\n  @@ -1 +1 @@\n  -a\n  +b\n");
 }
 
 TEST(UnifiedLineDiff, AHugeMismatchStaysBounded) {
