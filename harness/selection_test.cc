@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,85 @@ TEST(CaseFilter, SelectsByPatternsAndSkips) {
   for (const Row& row : rows) {
     EXPECT_EQ(selected_by(row.filter), row.expected) << row.description;
   }
+}
+
+}  // namespace
+}  // namespace harness
+
+namespace harness {
+namespace {
+
+// Names formed as the suite forms its own: test data for the pure functions,
+// not the registry, which this layer does not know.
+constexpr std::string_view kSuiteNames[] = {
+    "golden_cleanup_session_empty",
+    "golden_deliver",
+    "golden_deliver_no_target",
+    "golden_list_empty",
+    "golden_session_resume_empty",
+    "golden_setup",
+    "golden_stop_all",
+    "golden_stop_nonexistent",
+    "golden_unknown_cmd",
+};
+
+TEST(UnmatchedPattern, MatchesAsTheFilterDoes) {
+  EXPECT_TRUE(matches_any_case("setup", kSuiteNames, false));
+  EXPECT_FALSE(matches_any_case("setup", kSuiteNames, true));
+  EXPECT_TRUE(matches_any_case("golden_setup", kSuiteNames, true));
+  EXPECT_TRUE(matches_any_case("", kSuiteNames, false));
+  EXPECT_FALSE(matches_any_case("stup", kSuiteNames, false));
+  for (std::string_view pattern : {"setup", "stop", "golden_set", "x"}) {
+    for (bool exact : {false, true}) {
+      const CaseFilter filter{{std::string(pattern)}, {}, exact};
+      const bool selects_one = std::any_of(std::begin(kSuiteNames), std::end(kSuiteNames),
+                                           [&](std::string_view n) { return filter.selects(n); });
+      EXPECT_EQ(matches_any_case(pattern, kSuiteNames, exact), selects_one) << pattern << exact;
+    }
+  }
+}
+
+TEST(UnmatchedPattern, SuggestsTheClosestNames) {
+  struct Row {
+    std::string_view pattern;
+    bool exact;
+    std::vector<std::string_view> closest;
+  };
+  const Row rows[] = {
+      {"setup", true, {"golden_setup"}},
+      {"stop", true, {"golden_stop_all", "golden_stop_nonexistent"}},
+      {"deliver", true, {"golden_deliver", "golden_deliver_no_target"}},
+      {"empty",
+       true,
+       {"golden_cleanup_session_empty", "golden_list_empty", "golden_session_resume_empty"}},
+      {"golden_setpu", true, {"golden_setup"}},
+      {"stop_al", true, {"golden_stop_all"}},
+      {"stup", false, {"golden_setup"}},
+      {"delivr", false, {"golden_deliver", "golden_deliver_no_target"}},
+      {"unknwn", false, {"golden_unknown_cmd"}},
+      {"zzzzzz", false, {}},
+      {"xy", true, {}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(closest_case_names(row.pattern, kSuiteNames, row.exact), row.closest) << row.pattern;
+  }
+  EXPECT_EQ(closest_case_names("empty", kSuiteNames, true, 1),
+            std::vector<std::string_view>{"golden_cleanup_session_empty"});
+}
+
+TEST(UnmatchedPattern, WarningNamesThePatternAndTheSuggestions) {
+  EXPECT_EQ(unmatched_pattern_warning("setup", kSuiteNames, true, false),
+            "no case is named 'setup'; did you mean golden_setup?");
+  EXPECT_EQ(unmatched_pattern_warning("stup", kSuiteNames, false, false),
+            "no case name contains 'stup'; did you mean golden_setup?");
+  EXPECT_EQ(unmatched_pattern_warning("stop", kSuiteNames, true, true),
+            "--skip: no case is named 'stop'; did you mean golden_stop_all or "
+            "golden_stop_nonexistent?");
+  EXPECT_EQ(unmatched_pattern_warning("empty", kSuiteNames, true, false),
+            "no case is named 'empty'; did you mean golden_cleanup_session_empty, "
+            "golden_list_empty or golden_session_resume_empty?");
+  EXPECT_EQ(unmatched_pattern_warning("zzzzzz", kSuiteNames, false, true),
+            "--skip: no case name contains 'zzzzzz'");
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ void append_tool_run_text(std::string& text, std::string_view case_name, std::si
   } else {
     text += "exit code: " + std::to_string(record.exit_code) + "\n";
   }
+  if (!record.ended.empty()) text += "ended: " + record.ended + "\n";
   append_stream(text, "stdout", record.out);
   append_stream(text, "stderr", record.err);
 }

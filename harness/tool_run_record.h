@@ -36,6 +36,9 @@ struct ToolRunRecord {
   std::string home = {};
   // -1 when the tool did not exit normally.
   std::int32_t exit_code = -1;
+  // How the run ended, as platform::termination_text words it ("killed by
+  // signal 11 (SIGSEGV), core dumped"); no line when empty.
+  std::string ended = {};
   StreamExcerpt out = {};
   StreamExcerpt err = {};
 };
@@ -48,6 +51,7 @@ struct ToolRunRecord {
 //   command: /root/target/debug/kiv setup testid
 //   home: /tmp/.tmpXEWys0
 //   exit code: 3
+//   ended: exited with code 3
 //   -- stdout: empty --
 //   -- stderr: 19 bytes --
 //   oops: no state dir

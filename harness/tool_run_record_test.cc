@@ -45,5 +45,24 @@ TEST(ExcerptOf, TenMiBKeepsOnlyItsEnds) {
   EXPECT_NE(text.find("\n-- 10481664 bytes left out --\n"), std::string::npos);
 }
 
+TEST(AppendToolRunText, TellsHowTheRunEndedAfterItsExitCode) {
+  std::string text;
+  append_tool_run_text(text, "golden_x", 2,
+                       {.command = "kiv list",
+                        .home = "/tmp/h",
+                        .exit_code = -1,
+                        .ended = "killed by signal 11 (SIGSEGV), core dumped",
+                        .out = excerpt_of("part")});
+  EXPECT_EQ(text,
+            "---- golden_x: tool run 2 ----\n"
+            "command: kiv list\n"
+            "home: /tmp/h\n"
+            "exit code: none, the tool did not exit normally\n"
+            "ended: killed by signal 11 (SIGSEGV), core dumped\n"
+            "-- stdout: 4 bytes --\n"
+            "part\n"
+            "-- stderr: empty --\n");
+}
+
 }  // namespace
 }  // namespace harness

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "platform/termination.h"
 
 namespace platform::detail {
 
@@ -65,10 +66,10 @@ class ChildProcess {
   ChildProcess() = default;
   explicit ChildProcess(std::unique_ptr<Native, DropNative> native) : native_(std::move(native)) {}
 
-  // Waits without a time limit; the 32-bit exit status read as signed, or -1
-  // when the platform reports none. Only on a started child. Throws
-  // platform::Error.
-  std::int32_t wait();
+  // Waits without a time limit; how the child ended: the 32-bit exit status
+  // read as signed, or -1 and the signal when it did not exit (POSIX). Only
+  // on a started child. Throws platform::Error.
+  Termination wait();
 
   // Passes `why` on to the child and what it started (on POSIX the signal to
   // its process group; on Windows the console has already told them). Safe

@@ -82,4 +82,19 @@ bool exists(const std::filesystem::path& path) {
   return static_cast<bool>(entry);
 }
 
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto identity = [](const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& information) {
+    const UniqueHandle entry(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return entry && ::GetFileInformationByHandle(entry.get(), &information) != 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  return identity(a, first) && identity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 }  // namespace platform

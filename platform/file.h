@@ -23,4 +23,9 @@ void create_directories(const std::filesystem::path& path);
 // cannot be queried counts as missing.
 bool exists(const std::filesystem::path& path);
 
+// Whether both paths reach the same file or directory (links followed), by
+// the system's identity of the entry rather than by how the paths are
+// spelt. False when either cannot be reached.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace platform

@@ -129,9 +129,12 @@ void ChildProcess::DropNative::operator()(Native* native) const noexcept {
   delete native;
 }
 
-std::int32_t ChildProcess::wait() {
+Termination ChildProcess::wait() {
   const siginfo_t info = wait_without_reaping(native_->pid);
-  return info.si_code == CLD_EXITED ? info.si_status : -1;
+  if (info.si_code == CLD_EXITED) return {.exit_code = info.si_status};
+  // CLD_DUMPED is waitid's WCOREDUMP: the kernel reports whether it wrote a
+  // core, which depends on the child's RLIMIT_CORE and the system's pattern.
+  return {.exit_code = -1, .signal = info.si_status, .core_dumped = info.si_code == CLD_DUMPED};
 }
 
 void ChildProcess::interrupt(Interruption why) noexcept {

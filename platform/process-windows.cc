@@ -181,15 +181,16 @@ void ChildProcess::DropNative::operator()(Native* native) const noexcept {
   delete native;
 }
 
-std::int32_t ChildProcess::wait() {
+Termination ChildProcess::wait() {
   // The handles stay until the child is dropped, so that kill() can still
   // reach the job, and wait() races no close.
   const HANDLE process = native_->process.get();
   if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) throw last_error();
   DWORD status = 0;
   if (!::GetExitCodeProcess(process, &status)) throw last_error();
-  // The status is a 32-bit value; read as signed, 0xFFFFFFFF is -1.
-  return static_cast<std::int32_t>(status);
+  // The status is a 32-bit value; read as signed, 0xFFFFFFFF is -1. A crash
+  // shows in it as an NTSTATUS, never as a signal.
+  return {.exit_code = static_cast<std::int32_t>(status)};
 }
 
 void ChildProcess::interrupt(Interruption) noexcept {

@@ -126,7 +126,7 @@ CommandResult run_process(const Command& command) {
       throw Error::custom(ErrorKind::kOther,
                           std::string("cannot start an output reader: ") + error.what());
     }
-    result.exit_code = running.wait();
+    static_cast<Termination&>(result) = running.wait();
     wait_for_readers(command, readers, running);
   }
   // A run that ends while an interruption is on its way is interrupted too,

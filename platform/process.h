@@ -7,6 +7,7 @@
 
 #include "platform/byte_buffer.h"
 #include "platform/environment.h"
+#include "platform/termination.h"
 
 namespace platform {
 
@@ -20,9 +21,9 @@ struct Command {
   EnvOverrides env_overrides;
 };
 
-struct CommandResult {
-  // The status of a normal exit; -1 when the child ended otherwise.
-  std::int32_t exit_code = -1;
+// How the child ended (exit_code: the status of a normal exit, -1 when it
+// ended otherwise; on POSIX the signal that ended it), and what it wrote.
+struct CommandResult : Termination {
   ByteBuffer stdout_bytes;
   ByteBuffer stderr_bytes;
 };

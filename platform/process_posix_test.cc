@@ -5,9 +5,12 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/temp_dir.h"
+#include "platform/termination.h"
 #include "platform/thread_listener.h"
 #include "platform/unique_fd-posix.h"
 
@@ -27,6 +30,44 @@ TEST(RunProcess, CapturesExitCodeAndBothStreams) {
 
 TEST(RunProcess, AChildEndedBySignalHasExitCodeMinusOne) {
   EXPECT_EQ(sh("kill -TERM $$").exit_code, -1);
+}
+
+TEST(RunProcess, AChildEndedBySignalIsToldBySignal) {
+  struct Row {
+    const char* script;
+    int signal;
+    const char* text;
+  };
+  // Whether a core is written is the machine's business unless the child
+  // raises its own limit (a pattern that pipes cores to a program ignores a
+  // limit of 0), so only the signal is asserted here.
+  const Row rows[] = {
+      {"kill -SEGV $$", SIGSEGV, "killed by signal 11 (SIGSEGV)"},
+      {"kill -KILL $$", SIGKILL, "killed by signal 9 (SIGKILL)"},
+      {"kill -ABRT $$", SIGABRT, "killed by signal 6 (SIGABRT)"},
+  };
+  for (const Row& row : rows) {
+    const auto result = sh(row.script);
+    EXPECT_EQ(result.exit_code, -1) << row.script;
+    EXPECT_EQ(result.signal, row.signal) << row.script;
+    EXPECT_EQ(termination_text(result).rfind(row.text, 0), 0u) << termination_text(result);
+  }
+  const auto exited = sh("exit 3");
+  EXPECT_EQ(exited.signal, 0);
+  EXPECT_EQ(termination_text(exited), "exited with code 3");
+}
+
+TEST(RunProcess, ACoreDumpedIsTold) {
+  // The child raises its own core limit; the core, where the system's
+  // pattern writes one beside the process, lands in a directory of the
+  // test's own. A pattern that pipes the core to a program, or one that
+  // cannot be written, may dump none.
+  const auto dir = TempDir::create();
+  const auto result =
+      sh("cd '" + dir.path().native() + "' && ulimit -c unlimited && kill -SEGV $$");
+  ASSERT_EQ(result.signal, SIGSEGV);
+  if (!result.core_dumped) GTEST_SKIP() << "this system wrote no core for a permitting child";
+  EXPECT_EQ(termination_text(result), "killed by signal 11 (SIGSEGV), core dumped");
 }
 
 TEST(RunProcess, StandardInputReadsEndOfInputAtOnce) {

@@ -18,9 +18,10 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/temp_dir.h"
+#include "platform/termination.h"
 #include "platform/testing/probe_path-windows.h"
 #include "platform/testing/scoped_env.h"
-#include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {
@@ -125,6 +126,24 @@ TEST(RunProcess, ExitStatusIsReadAsSigned32Bits) {
   };
   for (const auto& [status, code] : rows)
     EXPECT_EQ(probe({"exit", status}).exit_code, code) << status;
+}
+
+TEST(RunProcess, ACrashStatusIsToldByItsNtstatusName) {
+  // The probe ends itself with ExitProcess(status), as a crash handler's
+  // exit would report it.
+  const std::pair<std::string, std::string> rows[] = {
+      {"C0000005", "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)"},
+      {"C00000FD", "exited with status 0xC00000FD (STATUS_STACK_OVERFLOW)"},
+      {"C0000409", "exited with status 0xC0000409 (STATUS_STACK_BUFFER_OVERRUN)"},
+      {"C0000001", "exited with status 0xC0000001"},
+      {"3", "exited with code 3"},
+  };
+  for (const auto& [status, text] : rows) {
+    const CommandResult result = probe({"exit", status});
+    EXPECT_EQ(result.signal, 0) << status;
+    EXPECT_EQ(termination_text(result), text) << status;
+  }
+  EXPECT_EQ(probe({"exit", "C0000005"}).exit_code, static_cast<std::int32_t>(0xC0000005u));
 }
 
 TEST(RunProcess, ChildEnvironmentIsASortedBlockWithOverridesReplacingAnySpelling) {

@@ -75,6 +75,68 @@ void write_in_place(const std::filesystem::path& path,
   if (::close(fd.release()) != 0) throw Error::os(errno, path);
 }
 
+// Writes what `produce` writes to a new temporary file beside `target`,
+// then renames it over `target`; errors name `named`, the path the caller
+// was given.
+void replace_through_temporary(const std::filesystem::path& target,
+                               const std::filesystem::path& named,
+                               const std::function<void(std::ostream&)>& produce) {
+  // A name of this process's own beside the target, so that the rename
+  // stays within one file system; a stale one from an earlier process with
+  // the same id is passed over rather than reused.
+  const std::string base = target.native() + ".tmp" + std::to_string(::getpid()) + "-";
+  UniqueFd fd;
+  std::string name;
+  for (int attempt = 0; !fd; ++attempt) {
+    name = base + std::to_string(attempt);
+    fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd && (errno != EEXIST || attempt == 99)) throw Error::os(errno, named);
+  }
+  TemporaryName temporary(name);
+
+  stream_to(fd.get(), named, produce);
+  if (::fsync(fd.get()) != 0) throw Error::os(errno, named);
+  // A failing close can be the first report of a failed write.
+  if (::close(fd.release()) != 0) throw Error::os(errno, named);
+  if (::rename(temporary.name().c_str(), target.c_str()) != 0) throw Error::os(errno, named);
+  temporary.release();
+}
+
+// The regular file that `path` names once its links are followed, or `path`
+// itself when nothing is there yet; refuses anything else, and a link to
+// nothing.
+std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat entry;
+    if (::lstat(at.c_str(), &entry) != 0) {
+      if (errno != ENOENT) throw Error::os(errno, path);
+      if (hops == 0) return at;
+      throw Error::custom(ErrorKind::kNotFound, "a symbolic link to nothing", path);
+    }
+    if (S_ISREG(entry.st_mode)) return at;
+    if (S_ISDIR(entry.st_mode)) throw Error::os(EISDIR, path);
+    if (!S_ISLNK(entry.st_mode)) {
+      throw Error::custom(ErrorKind::kInvalidInput, "not a regular file", path);
+    }
+    std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
+    while (true) {
+      const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+      if (n < 0) throw Error::os(errno, path);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      // The link changed meanwhile and grew; read it again with more room.
+      target.resize(target.size() * 2);
+    }
+    const std::filesystem::path next(target);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  throw Error::os(ELOOP, path);
+}
+
 }  // namespace
 
 void replace_file(const std::filesystem::path& path,
@@ -86,25 +148,14 @@ void replace_file(const std::filesystem::path& path,
     return;
   }
 
-  // A name of this process's own beside the target, so that the rename
-  // stays within one file system; a stale one from an earlier process with
-  // the same id is passed over rather than reused.
-  const std::string base = path.native() + ".tmp" + std::to_string(::getpid()) + "-";
-  UniqueFd fd;
-  std::string name;
-  for (int attempt = 0; !fd; ++attempt) {
-    name = base + std::to_string(attempt);
-    fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd && (errno != EEXIST || attempt == 99)) throw Error::os(errno, path);
-  }
-  TemporaryName temporary(name);
+  replace_through_temporary(path, path, produce);
+}
 
-  stream_to(fd.get(), path, produce);
-  if (::fsync(fd.get()) != 0) throw Error::os(errno, path);
-  // A failing close can be the first report of a failed write.
-  if (::close(fd.release()) != 0) throw Error::os(errno, path);
-  if (::rename(temporary.name().c_str(), path.c_str()) != 0) throw Error::os(errno, path);
-  temporary.release();
+void replace_regular_file(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = regular_file_behind(path);
+  replace_through_temporary(target, path, [bytes](std::ostream& out) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  });
 }
 
 }  // namespace platform

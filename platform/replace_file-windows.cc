@@ -55,6 +55,89 @@ UniqueHandle open_if_not_a_file(const std::filesystem::path& path) {
   return handle;
 }
 
+// Writes what `produce` writes to a new temporary file beside `target`,
+// then moves it over `target`; errors name `named`, the path the caller was
+// given.
+void replace_through_temporary(const std::filesystem::path& target,
+                               const std::filesystem::path& named,
+                               const std::function<void(std::ostream&)>& produce) {
+  // A name of this process's own beside the target, so that the move stays
+  // within one volume; a stale one from an earlier process with the same id
+  // is passed over rather than reused.
+  const std::wstring base =
+      target.native() + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring name;
+  for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+    name = base + std::to_wstring(attempt);
+    handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_EXISTS || attempt == 99) {
+        throw Error::os(static_cast<int>(error), named);
+      }
+    }
+  }
+  TemporaryFile temporary(handle, name);
+
+  stream_to(temporary.handle(), named, produce);
+  if (!::FlushFileBuffers(temporary.handle()) || !temporary.close()) {
+    throw last_error(named);
+  }
+  if (!::MoveFileExW(temporary.name().c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw last_error(named);
+  }
+  temporary.release();
+}
+
+// The file on a disk that `path` names once its links are followed, as the
+// system resolves them; `path` itself when nothing is there yet. Refuses a
+// directory, a device, a pipe and a link to nothing.
+std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
+  // Opening follows links (and junctions); the backup flag lets a directory
+  // open too, so that it is told apart rather than failing to open.
+  const UniqueHandle entry(
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      throw Error::os(static_cast<int>(error), path);
+    }
+    // Nothing to open, yet a link may stand there: moving a file over it
+    // would replace the link.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      throw Error::custom(ErrorKind::kNotFound, "a symbolic link to nothing", path);
+    }
+    return path;
+  }
+  if (::GetFileType(entry.get()) != FILE_TYPE_DISK) {
+    throw Error::custom(ErrorKind::kInvalidInput, "not a regular file", path);
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(entry.get(), &information)) throw last_error(path);
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw Error::custom(ErrorKind::kInvalidInput, "Is a directory", path);
+  }
+  // The name of the file the handle reached, so that a link's target, not
+  // the link, is what gets replaced.
+  std::wstring final_name(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD n = ::GetFinalPathNameByHandleW(entry.get(), final_name.data(),
+                                                static_cast<DWORD>(final_name.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) throw last_error(path);
+    if (n < final_name.size()) {
+      final_name.resize(n);
+      return final_name;
+    }
+    final_name.resize(n);
+  }
+}
+
 }  // namespace
 
 void replace_file(const std::filesystem::path& path,
@@ -65,35 +148,14 @@ void replace_file(const std::filesystem::path& path,
     return;
   }
 
-  // A name of this process's own beside the target, so that the move stays
-  // within one volume; a stale one from an earlier process with the same id
-  // is passed over rather than reused.
-  const std::wstring base =
-      path.native() + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"-";
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  std::wstring name;
-  for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    name = base + std::to_wstring(attempt);
-    handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      if (error != ERROR_FILE_EXISTS || attempt == 99) {
-        throw Error::os(static_cast<int>(error), path);
-      }
-    }
-  }
-  TemporaryFile temporary(handle, name);
+  replace_through_temporary(path, path, produce);
+}
 
-  stream_to(temporary.handle(), path, produce);
-  if (!::FlushFileBuffers(temporary.handle()) || !temporary.close()) {
-    throw last_error(path);
-  }
-  if (!::MoveFileExW(temporary.name().c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw last_error(path);
-  }
-  temporary.release();
+void replace_regular_file(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = regular_file_behind(path);
+  replace_through_temporary(target, path, [bytes](std::ostream& out) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  });
 }
 
 }  // namespace platform

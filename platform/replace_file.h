@@ -35,4 +35,19 @@ void replace_file(const std::filesystem::path& path,
 // The same, for bytes already at hand.
 void replace_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Replaces the regular file at `path` with `bytes`, or creates it, for data
+// a project keeps (never a device or a pipe, which replace_file writes to):
+// the bytes go to a new temporary file in the file's own directory, flushed
+// to the disk and renamed over it, so that a reader, or a failure at any
+// point (a full disk, a directory that cannot be written), finds the old
+// file whole and no temporary file beside it.
+//
+// A symbolic link (or a chain of them) is followed, and the file it names is
+// replaced in its own directory; the link itself stays a link, never
+// replaced by a file. Refused before any write: a link that names nothing,
+// and anything that is not a regular file (a directory, a FIFO, a device, a
+// socket). The permissions of a replaced file are those a new file gets.
+// Throws a platform::Error naming `path`.
+void replace_regular_file(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace platform

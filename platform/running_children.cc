@@ -131,7 +131,7 @@ RunningChild::~RunningChild() {
   children.changed_.notify_all();
 }
 
-std::int32_t RunningChild::wait() {
+Termination RunningChild::wait() {
   waited_ = true;
   return child_.process.wait();
 }

@@ -95,7 +95,7 @@ class RunningChild {
   RunningChild& operator=(const RunningChild&) = delete;
 
   StartedChild& child() { return child_; }
-  std::int32_t wait();
+  Termination wait();
   // Whether an interruption reached this run.
   bool cut_short() const;
   // Whether one reaches it within `limit`, while a watch lives to bring one.

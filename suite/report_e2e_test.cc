@@ -40,7 +40,8 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   // The tool's path and the home keep their separators as they are.
   EXPECT_THAT(record, HasSubstr(program_file_name("kiv")));
   EXPECT_THAT(record, HasSubstr(" setup testid\nhome: " + platform::path_display(temp_dir() / "")));
-  EXPECT_THAT(record, HasSubstr("\nexit code: 3\n-- stdout: empty --\n-- stderr: 19 bytes --\n"
+  EXPECT_THAT(record, HasSubstr("\nexit code: 3\nended: exited with code 3\n-- stdout: empty --\n"
+                                "-- stderr: 19 bytes --\n"
                                 "oops: no state dir\n"));
   EXPECT_TRUE(temp_dir_is_empty());
 

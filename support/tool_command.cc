@@ -5,6 +5,7 @@
 #include "harness/case_journal.h"
 #include "harness/command_text.h"
 #include "platform/path_text.h"
+#include "platform/termination.h"
 #include "support/tool_path.h"
 
 namespace support {
@@ -54,6 +55,7 @@ platform::CommandResult run(const platform::Command& command) {
     harness::record_tool_run({.command = harness::command_text(command),
                               .home = home_of(command),
                               .exit_code = result.exit_code,
+                              .ended = platform::termination_text(result),
                               .out = harness::excerpt_of(result.stdout_bytes),
                               .err = harness::excerpt_of(result.stderr_bytes)});
   }
