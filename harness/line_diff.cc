@@ -146,18 +146,20 @@ std::optional<std::vector<Op>> shortest_edits(const std::vector<std::string_view
   const std::ptrdiff_t offset = limit + 1;
   std::vector<std::vector<std::ptrdiff_t>> trace;
   std::size_t comparisons = 0;
+  // Signed diagonals index the vectors through these.
+  auto slot = [](std::ptrdiff_t i) { return static_cast<std::size_t>(i); };
   for (std::ptrdiff_t d = 0; d <= limit; ++d) {
     for (std::ptrdiff_t k = -d; k <= d; k += 2) {
-      std::ptrdiff_t x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
-                             ? v[offset + k + 1]
-                             : v[offset + k - 1] + 1;
+      std::ptrdiff_t x = (k == -d || (k != d && v[slot(offset + k - 1)] < v[slot(offset + k + 1)]))
+                             ? v[slot(offset + k + 1)]
+                             : v[slot(offset + k - 1)] + 1;
       std::ptrdiff_t y = x - k;
-      while (x < n && y < m && a[x] == b[y]) {
+      while (x < n && y < m && a[slot(x)] == b[slot(y)]) {
         ++x;
         ++y;
         if (++comparisons > kMaxComparisons) return std::nullopt;
       }
-      v[offset + k] = x;
+      v[slot(offset + k)] = x;
       if (x >= n && y >= m) {
         trace.emplace_back(v.begin() + offset - d, v.begin() + offset + d + 1);
         // Back from the end, round by round.
