@@ -16,6 +16,7 @@
 #include "platform/testing/collect_removal_failures.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_name.h"
+#include "platform/thread_listener.h"
 #include "platform/unique_fd-posix.h"
 
 namespace platform {
@@ -140,6 +141,10 @@ TEST(TempDir, ADirectoryThatCannotBeRemovedGoesToTheThreadsCollector) {
   fs::path where;
   {
     const CollectRemovalFailures collect(left);
+    // UBSan vets the first virtual call on a type through a pipe, which it
+    // cannot make once descriptors run out, and would then take the call for
+    // one on a broken object: vetted here, while descriptors are free.
+    ASSERT_EQ(thread_listener()->held_output_delay(), kDefaultHeldOutputDelay);
     // Out of descriptors, the removal cannot open the tree to empty it; made
     // and filled, the tree needs none. Declared first, so that the drop
     // below still runs under it.
