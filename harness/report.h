@@ -23,8 +23,10 @@
 //   not run (the run was interrupted):
 //       golden_d
 //
-//   test result: FAILED. 1 passed; 2 failed; 1 ignored; 0 measured; 4 filtered out; finished
-//   in 3.21s 1 interrupted; 1 not run <blank line>
+//   test result: FAILED. 1 passed; 2 failed; 1 ignored; 0 measured; 4 filtered out;
+//     finished in 3.21s                 (the summary is one line)
+//   1 interrupted; 1 not run
+//   <blank line>
 //
 // As in the JSON stream, "failed" counts the interrupted cases too and
 // "ignored" the cases not run, so that the counts add up to the cases
