@@ -268,7 +268,8 @@ Options:
   --ignored           run only the ignored cases (there are none)
   --include-ignored   run the ignored cases as well (that is, all)
   --list              list the selected cases as NAME: test lines, then a
-                      count, and run none; with --format terse only the lines
+                      count, and run none; with --format terse only the
+                      lines, with --format json libtest's discovery events
   --test-threads N    run at most N cases at once (a whole number, at least
                       1); also --test-threads=N; 1 runs them one after
                       another in order
@@ -282,7 +283,8 @@ Options:
   --report-time       give each case's time on its result line, as <0.030s>
   -Z unstable-options accepted, as libtest's JSON recipes pass it; no other
                       -Z value is
-  --show-output       show the records of passing cases' tool runs too
+  --show-output       show the records of passing cases' tool runs too (in
+                      JSON, as their ok events' stdout)
   --nocapture         show each tool run's record as the run ends, in place
                       of the records beside the failures; also --no-capture
   --color WHEN        auto (the default: only on a terminal, and only while
