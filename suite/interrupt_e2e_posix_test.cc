@@ -139,8 +139,9 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     for (const auto& name : case_names())
       EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
     // libtest's summary counts them as failed; the line after it says why.
-    EXPECT_THAT(ended.out, HasSubstr("test result: FAILED. 0 passed; " + of_all(0) +
-                                     " failed; 0 ignored; 0 measured; 0 filtered out; finished in "));
+    EXPECT_THAT(ended.out,
+                HasSubstr("test result: FAILED. 0 passed; " + of_all(0) +
+                          " failed; 0 ignored; 0 measured; 0 filtered out; finished in "));
     EXPECT_THAT(ended.out, HasSubstr("s\n" + of_all(0) + " interrupted\n\n"));
     EXPECT_TRUE(temp_dir_is_empty()) << signal;
     for (const pid_t pid : pids)

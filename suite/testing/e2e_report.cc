@@ -105,7 +105,8 @@ std::string failure_block(const std::string& report, const std::string& name) {
   if (start == std::string::npos) return "";
   const auto body = start + header.size();
   const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
-  std::string block = end == std::string::npos ? report.substr(body) : report.substr(body, end - body);
+  std::string block =
+      end == std::string::npos ? report.substr(body) : report.substr(body, end - body);
   while (block.ends_with('\n'))
     block.pop_back();
   return block;
