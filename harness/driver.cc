@@ -11,6 +11,7 @@
 #include "harness/fan_out_report.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
+#include "harness/list.h"
 #include "harness/options.h"
 #include "harness/report.h"
 #include "harness/shuffle.h"
@@ -43,7 +44,8 @@ bool colour_chosen(ColourChoice choice, const Context& context) {
 std::unique_ptr<Reporter> console_report(const Options& options, const Context& context,
                                          const JunitDetails& junit) {
   switch (options.format) {
-    case ReportFormat::kJson: return std::make_unique<JsonReport>(context.out);
+    case ReportFormat::kJson:
+      return std::make_unique<JsonReport>(context.out, context.err, options.show_output);
     case ReportFormat::kJunit:
       return std::make_unique<JunitReport>(
           [&context](const JunitReport::Render& render) { render(context.out); }, junit);
@@ -54,7 +56,9 @@ std::unique_ptr<Reporter> console_report(const Options& options, const Context& 
                                   ReportStyle{.colour = colour_chosen(options.colour, context),
                                               .terse = options.format == ReportFormat::kTerse,
                                               .show_output = options.show_output,
-                                              .nocapture = options.nocapture},
+                                              .nocapture = options.nocapture,
+                                              .report_time = options.report_time,
+                                              .one_at_a_time = options.threads == 1},
                                   context.slow_threshold);
 }
 
@@ -73,16 +77,6 @@ std::unique_ptr<Reporter> junit_file_report(const std::string& path, const Conte
         }
       },
       junit);
-}
-
-// libtest's listing: NAME: test lines, then, unless terse, a blank line and
-// the count.
-void write_list(std::span<const Case> selected, bool terse, std::ostream& out) {
-  for (const Case& test_case : selected)
-    out << test_case.name << ": test\n";
-  if (terse) return;
-  out << '\n'
-      << selected.size() << (selected.size() == 1 ? " test" : " tests") << ", 0 benchmarks\n";
 }
 
 // The caller's properties, then what selected and ordered the cases.
@@ -234,7 +228,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
 
   std::vector<Case> selected = select_cases(cases, options);
   if (options.list) {
-    write_list(selected, options.format == ReportFormat::kTerse, context.out);
+    write_list(selected, options.format, context.out);
     return check_written(context, "the list", 0);
   }
   std::optional<std::uint64_t> seed;

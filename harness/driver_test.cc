@@ -89,6 +89,23 @@ TEST(RunMain, ListPrintsSelectedNamesAndRunsNothing) {
   Invocation none;
   EXPECT_EQ(none({"--list", "--ignored"}, none.registry()), 0);
   EXPECT_EQ(none.out.str(), "\n0 tests, 0 benchmarks\n");
+
+  // libtest's discovery events, for the selected cases.
+  Invocation json;
+  EXPECT_EQ(
+      json({"-Z", "unstable-options", "--list", "--format=json", "--skip=add"}, json.registry()),
+      0);
+  EXPECT_EQ(
+      json.out.str(),
+      R"({"type":"suite","event":"discovery"})"
+      "\n"
+      R"({"type":"test","event":"discovered","name":"golden_remove","ignore":false,"ignore_message":""})"
+      "\n"
+      R"({"type":"test","event":"discovered","name":"edge_empty","ignore":false,"ignore_message":""})"
+      "\n"
+      R"({"type":"suite","event":"completed","tests":2,"benchmarks":0,"total":2,"ignored":0})"
+      "\n");
+  EXPECT_TRUE(json.ran.empty());
 }
 
 TEST(RunMain, IgnoredSelectsNoCaseAndIncludeIgnoredAll) {
@@ -175,13 +192,15 @@ std::string mask_times(const std::string& text) {
     while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
       ++digits;
     }
-    bool is_time = digits > i && digits + 3 < text.size() && text[digits] == '.' &&
-                   std::isdigit(static_cast<unsigned char>(text[digits + 1])) &&
-                   std::isdigit(static_cast<unsigned char>(text[digits + 2])) &&
-                   text[digits + 3] == 's';
+    std::size_t decimals = digits + 1;
+    while (decimals < text.size() && std::isdigit(static_cast<unsigned char>(text[decimals]))) {
+      ++decimals;
+    }
+    bool is_time = digits > i && digits < text.size() && text[digits] == '.' &&
+                   decimals > digits + 2 && decimals < text.size() && text[decimals] == 's';
     if (is_time) {
       masked += "#s";
-      i = digits + 4;
+      i = decimals + 1;
     } else if (digits > i) {
       masked.append(text, i, digits - i);
       i = digits;
@@ -192,18 +211,30 @@ std::string mask_times(const std::string& text) {
   return masked;
 }
 
-TEST(RunMain, ReportsEachCaseWithItsTime) {
-  Invocation run;
-  run({"--test-threads=1"}, run.registry());
-  EXPECT_EQ(run.ran, (std::vector<std::string>{"golden_add", "golden_remove", "edge_empty"}));
-  EXPECT_EQ(mask_times(run.out.str()),
-            "running 3 cases\n"
-            "test golden_add ... ok (#s)\n"
-            "test golden_remove ... ok (#s)\n"
-            "test edge_empty ... FAILED (#s)\n"
-            "\nfailures:\n\n---- edge_empty ----\nboom\n\nfailures:\n    edge_empty\n\n"
-            "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-            "finished in #s\n");
+TEST(RunMain, ReportsEachCaseAndTheTimesWhenAsked) {
+  for (bool report_time : {false, true}) {
+    Invocation run;
+    std::vector<std::string_view> args = {"--test-threads=1"};
+    if (report_time) args.push_back("--report-time");
+    run(args, run.registry());
+    EXPECT_EQ(run.ran, (std::vector<std::string>{"golden_add", "golden_remove", "edge_empty"}));
+    const std::string time = report_time ? " <#s>" : "";
+    EXPECT_EQ(mask_times(run.out.str()),
+              "\nrunning 3 tests\n"
+              "test golden_add ... ok" +
+                  time +
+                  "\n"
+                  "test golden_remove ... ok" +
+                  time +
+                  "\n"
+                  "test edge_empty ... FAILED" +
+                  time +
+                  "\n"
+                  "\nfailures:\n\n---- edge_empty stdout ----\n\nboom\n\n\nfailures:\n    "
+                  "edge_empty\n\n"
+                  "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
+                  "out; finished in #s\n\n");
+  }
 }
 
 TEST(RunMain, FailFastStartsNoCaseAfterAFailureAndNamesTheRest) {
@@ -216,8 +247,9 @@ TEST(RunMain, FailFastStartsNoCaseAfterAFailureAndNamesTheRest) {
                                "    c\n    d\n"),
             std::string::npos)
       << run.out.str();
-  EXPECT_NE(run.out.str().find("1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-                               "2 not run; finished"),
+  EXPECT_NE(mask_times(run.out.str())
+                .find("1 passed; 1 failed; 2 ignored; 0 measured; 0 filtered out; "
+                      "finished in #s\n2 not run\n"),
             std::string::npos)
       << run.out.str();
 }
@@ -348,7 +380,7 @@ TEST(RunMain, SlowNoticeUsesTheContextThreshold) {
                   .replace_file = nullptr};
   std::vector<std::string_view> args;
   EXPECT_EQ(run_main(cases, args, context), 0);
-  EXPECT_NE(watcher.str().find("\nstuck has been running for over 0.05 seconds\n"),
+  EXPECT_NE(watcher.str().find("\ntest stuck has been running for over 0.05 seconds\n"),
             std::string::npos)
       << watcher.str();
 }
@@ -397,7 +429,7 @@ TEST(RunMain, AReportThatStopsBeingWrittenCutsTheRunShortOnce) {
   // With one thread the cases after the first failed line never start; with
   // three they have all started, and each of their lines fails in turn.
   // Without room for the first line, no case starts.
-  const std::size_t first_line = std::string_view("running 3 cases\n").size();
+  const std::size_t first_line = std::string_view("\nrunning 3 tests\n").size();
   struct Row {
     std::size_t room;
     std::string_view threads;
@@ -451,11 +483,11 @@ TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
   Invocation plain;
   plain({"--test-threads=1"}, cases);
   EXPECT_EQ(case_lines(plain.out.str()), names);
-  EXPECT_TRUE(plain.out.str().starts_with("running 9 cases\n"));
+  EXPECT_TRUE(plain.out.str().starts_with("\nrunning 9 tests\n"));
 
   Invocation seeded;
   seeded({"--test-threads=1", "--shuffle-seed=42"}, cases);
-  EXPECT_TRUE(seeded.out.str().starts_with("running 9 cases, shuffle seed: 42\n"))
+  EXPECT_TRUE(seeded.out.str().starts_with("\nrunning 9 tests (shuffle seed: 42)\n"))
       << seeded.out.str();
   EXPECT_EQ(case_lines(seeded.out.str()),
             (std::vector<std::string>{"h", "e", "i", "c", "f", "g", "a", "d", "b"}));
@@ -464,7 +496,7 @@ TEST(RunMain, ShuffleStartsCasesInTheSeedsOrderAndSaysTheSeed) {
   Invocation shuffled;
   shuffled.random_seed = 42;
   shuffled({"--test-threads=1", "--shuffle"}, cases);
-  EXPECT_TRUE(shuffled.out.str().starts_with("running 9 cases, shuffle seed: 42\n"));
+  EXPECT_TRUE(shuffled.out.str().starts_with("\nrunning 9 tests (shuffle seed: 42)\n"));
   EXPECT_EQ(case_lines(shuffled.out.str()), case_lines(seeded.out.str()));
 
   Invocation listed;

@@ -18,6 +18,15 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed) {
   return std::to_string(hundredths / 100) + "." + two_digits(hundredths % 100) + "s";
 }
 
+std::string format_report_time(std::chrono::nanoseconds elapsed) {
+  constexpr long long kNanosPerMilli = 1'000'000;
+  long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
+  long long millis = (nanos + kNanosPerMilli / 2) / kNanosPerMilli;
+  std::string fraction = std::to_string(millis % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::to_string(millis / 1000) + "." + fraction + "s";
+}
+
 std::string format_threshold(std::chrono::nanoseconds threshold) {
   long long millis = std::chrono::round<std::chrono::milliseconds>(threshold).count();
   if (millis < 0) millis = 0;

@@ -17,6 +17,10 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed);
 // to the nearest one.
 std::string format_threshold(std::chrono::nanoseconds threshold);
 
+// A measured time as --report-time shows it, libtest's form: seconds with
+// three decimals, rounded to the nearest millisecond: "0.030s".
+std::string format_report_time(std::chrono::nanoseconds elapsed);
+
 // A time in seconds with all nine decimals, for the reports machines read
 // (JSON, JUnit): "0.012345678", "61.500000000". A negative time gives 0.
 std::string format_seconds(std::chrono::nanoseconds elapsed);

@@ -29,6 +29,25 @@ TEST(FormatElapsed, RoundsToHundredthsOfASecond) {
   }
 }
 
+TEST(FormatReportTime, RoundsToMillisecondsInLibtestsForm) {
+  struct Row {
+    nanoseconds elapsed;
+    const char* text;
+  };
+  const Row rows[] = {
+      {nanoseconds(0), "0.000s"},
+      {nanoseconds(499'999), "0.000s"},
+      {nanoseconds(500'000), "0.001s"},
+      {milliseconds(30), "0.030s"},
+      {milliseconds(1999) + nanoseconds(600'000), "2.000s"},
+      {seconds(61) + milliseconds(5), "61.005s"},
+      {nanoseconds(-1), "0.000s"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(format_report_time(row.elapsed), row.text) << row.elapsed.count() << " ns";
+  }
+}
+
 TEST(FormatThreshold, UsesNoMoreDigitsThanNeeded) {
   struct Row {
     nanoseconds threshold;

@@ -8,14 +8,19 @@
 #include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
+#include "harness/report.h"
 
 namespace harness {
 
-JsonReport::JsonReport(std::ostream& out) : out_(out) {}
+JsonReport::JsonReport(std::ostream& out, std::ostream& err, bool show_output)
+    : out_(out), err_(err), show_output_(show_output) {}
 
 void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   out_ << R"({"type":"suite","event":"started","test_count":)" << selected;
-  if (shuffle_seed) out_ << R"(,"shuffle_seed":")" << *shuffle_seed << '"';
+  if (shuffle_seed) {
+    out_ << R"(,"shuffle_seed":)" << *shuffle_seed << R"(,"shuffle_seed_text":")" << *shuffle_seed
+         << '"';
+  }
   out_ << '}' << std::endl;
 }
 
@@ -28,7 +33,11 @@ void JsonReport::case_finished(const CaseResult& result) {
        << (result.outcome == CaseOutcome::kPassed ? "ok" : "failed") << R"(","exec_time":)"
        << format_seconds(result.duration);
   if (result.outcome == CaseOutcome::kInterrupted) out_ << R"(,"reason":"interrupted")";
-  if (result.outcome != CaseOutcome::kPassed) write_case_text(result);
+  if (auto held = output_held_.find(result.name); held != output_held_.end()) {
+    out_ << R"(,"output_held_seconds":)" << format_threshold(held->second);
+    output_held_.erase(held);
+  }
+  if (result.outcome != CaseOutcome::kPassed || show_output_) write_case_text(result);
   out_ << '}' << std::endl;
 }
 
@@ -47,9 +56,11 @@ void JsonReport::case_slow(std::string_view name) {
 
 void JsonReport::case_output_held(std::string_view name, std::string_view command,
                                   std::chrono::nanoseconds waited) {
-  out_ << R"({"type":"test","event":"timeout","name":)" << json_string(name)
-       << R"(,"notice":"output_held","command":)" << json_string(command) << R"(,"waited":)"
-       << format_threshold(waited) << '}' << std::endl;
+  write_output_held_notice(err_, name, command, waited);
+  err_ << std::endl;
+  auto held = output_held_.find(name);
+  if (held == output_held_.end()) held = output_held_.emplace(std::string(name), 0).first;
+  held->second += waited;
 }
 
 void JsonReport::end(const RunEnd& run) {

@@ -2,12 +2,11 @@
 // and flushed as its event happens, so that tools written for libtest's
 // stream read it:
 //
-//   {"type":"suite","event":"started","test_count":3,"shuffle_seed":"42"}
+//   {"type":"suite","event":"started","test_count":3,"shuffle_seed":42,"shuffle_seed_text":"42"}
 //   {"type":"test","event":"started","name":"golden_a"}
 //   {"type":"test","event":"timeout","name":"golden_a"}
-//   {"type":"test","event":"timeout","name":"golden_a","notice":"output_held",
-//    "command":"kiv setup x","waited":5}
-//   {"type":"test","name":"golden_a","event":"ok","exec_time":0.012000000}
+//   {"type":"test","name":"golden_a","event":"ok","exec_time":0.012000000,
+//    "output_held_seconds":5}
 //   {"type":"test","name":"golden_b","event":"failed","exec_time":0.01,"stdout":"..."}
 //   {"type":"test","name":"golden_c","event":"failed","exec_time":3.1,"reason":"interrupted"}
 //   {"type":"test","event":"started","name":"golden_d"}
@@ -16,20 +15,28 @@
 //    "filtered_out":0,"exec_time":3.2,"interrupted":1,"not_run":1}
 //
 // (each object on one line). What libtest lacks rides on its shapes as
-// extra fields: the seed of a shuffled run, as a string so that a reader
-// holding numbers as doubles keeps it exact; an interrupted case, a failed
-// event with "reason"; a case that never started, started and then ignored
-// with a "message"; the held-output notice, a timeout event with "notice".
-// So passed + failed + ignored + measured is test_count: the suite's failed
-// counts the interrupted cases as well, its ignored the cases not run. A
-// failed event's stdout is the failure message and then the records of the
-// case's tool runs. The suite's last event names, in "leftover_homes", any
-// home that could not be removed, with its case.
+// extra fields, and never as an event of its own, which some of libtest's
+// typed readers reject: the seed of a shuffled run as libtest's number and
+// as a string twin, for readers that hold numbers as doubles; an
+// interrupted case, a failed event with "reason"; a case that never
+// started, started and then ignored with a "message". A case's timeout
+// event is libtest's, for a case still running after the slow threshold.
+// The held-output notice goes to the error stream as it happens (the text
+// report's line), and the case's own event carries "output_held_seconds",
+// the waits of its notices summed. So passed + failed + ignored + measured
+// is test_count: the suite's failed counts the interrupted cases as well,
+// its ignored the cases not run. A failed event's stdout is the failure
+// message and then the records of the case's tool runs; with --show-output
+// a passing case's ok event carries its records as stdout too. The suite's
+// last event names, in "leftover_homes", any home that could not be
+// removed, with its case.
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "harness/reporter.h"
@@ -38,7 +45,8 @@ namespace harness {
 
 class JsonReport final : public Reporter {
  public:
-  explicit JsonReport(std::ostream& out);
+  // Notices that are no event of libtest's go to `err`.
+  JsonReport(std::ostream& out, std::ostream& err, bool show_output = false);
 
   void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) override;
   void case_started(std::string_view name) override;
@@ -57,6 +65,10 @@ class JsonReport final : public Reporter {
   void write_leftover_homes(std::span<const CaseResult> results);
 
   std::ostream& out_;
+  std::ostream& err_;
+  bool show_output_;
+  // The held-output waits of the cases still running, to go on their events.
+  std::map<std::string, std::chrono::nanoseconds, std::less<>> output_held_;
 };
 
 }  // namespace harness

@@ -4,18 +4,26 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "harness/escape.h"
 
 namespace harness {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
-  std::ostringstream out;
-  JsonReport report(out);
+// The JSON text of `text`'s characters, as the stream writes a field's.
+std::string json_chars(std::string_view text) {
+  std::string quoted = json_string(text);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+TEST(JsonReport, SlowIsLibtestsTimeoutAndFailuresCarryTheirTextInStdout) {
+  std::ostringstream out, err;
+  JsonReport report(out, err);
   report.case_slow("golden_a");
-  report.case_output_held("golden_a", "kiv setup 'a b'", 5s);
   CaseResult failed{"golden_b", CaseOutcome::kFailed, "boom", 1s};
   failed.runs = {{.command = "kiv", .exit_code = 2, .err = excerpt_of("bad\n")}};
   report.case_finished(failed);
@@ -25,19 +33,75 @@ TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
       out.str(),
       R"({"type":"test","event":"timeout","name":"golden_a"})"
       "\n"
-      R"({"type":"test","event":"timeout","name":"golden_a","notice":"output_held","command":"kiv setup 'a b'","waited":5})"
-      "\n"
-      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n\n---- golden_b: tool run 1 ----\ncommand: kiv\nexit code: 2\n-- stdout: empty --\n-- stderr: 4 bytes --\nbad\n"})"
-      "\n"
-      R"({"type":"test","name":"golden_c","event":"failed","exec_time":2.000000000,"reason":"interrupted"})"
-      "\n"
-      R"({"type":"test","name":"golden_d","event":"ok","exec_time":0.000000000})"
-      "\n");
+      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n)" +
+          json_chars(tool_runs_text(failed.name, failed.runs)) +
+          R"("})"
+          "\n"
+          R"({"type":"test","name":"golden_c","event":"failed","exec_time":2.000000000,"reason":"interrupted"})"
+          "\n"
+          R"({"type":"test","name":"golden_d","event":"ok","exec_time":0.000000000})"
+          "\n");
+  EXPECT_EQ(err.str(), "");
 }
 
-TEST(JsonReport, TheSeedIsAStringAndTheCountsAddUpAsLibtestsDo) {
-  std::ostringstream out;
-  JsonReport report(out);
+// Some typed readers of libtest's stream reject an event they do not know,
+// and a timeout event means libtest's 60 seconds: the held-output notice is
+// neither, but a line on the error stream and a field of the case's event.
+TEST(JsonReport, HeldOutputIsANoticeOnTheErrorStreamAndAFieldOfTheCasesEvent) {
+  std::ostringstream out, err;
+  JsonReport report(out, err);
+  report.case_started("golden_a");
+  report.case_started("golden_b");
+  report.case_output_held("golden_a", "kiv setup 'a b'", 5s);
+  report.case_output_held("golden_a", "kiv stop\x1b", 5500ms);
+  report.case_finished({"golden_b", CaseOutcome::kPassed, "", 0s});
+  report.case_finished({"golden_a", CaseOutcome::kFailed, "", 1s});
+  // A later run of a case of that name starts afresh.
+  report.case_finished({"golden_a", CaseOutcome::kPassed, "", 0s});
+  EXPECT_EQ(
+      out.str(),
+      R"({"type":"test","event":"started","name":"golden_a"})"
+      "\n"
+      R"({"type":"test","event":"started","name":"golden_b"})"
+      "\n"
+      R"({"type":"test","name":"golden_b","event":"ok","exec_time":0.000000000})"
+      "\n"
+      R"({"type":"test","name":"golden_a","event":"failed","exec_time":1.000000000,"output_held_seconds":10.5})"
+      "\n"
+      R"({"type":"test","name":"golden_a","event":"ok","exec_time":0.000000000})"
+      "\n");
+  EXPECT_EQ(err.str(),
+            "golden_a has waited 5 seconds for output held open after its command ended: "
+            "kiv setup 'a b'\n"
+            "golden_a has waited 5.5 seconds for output held open after its command ended: "
+            "kiv stop\\x1b\n");
+}
+
+TEST(JsonReport, ShowOutputGivesAPassingCasesRecordsAsItsStdout) {
+  CaseResult passed{"golden_a", CaseOutcome::kPassed, "", 1s};
+  passed.runs = {{.command = "kiv list", .exit_code = 0, .out = excerpt_of("none\n")}};
+  const CaseResult quiet{"golden_b", CaseOutcome::kPassed, "", 1s};
+  for (bool show_output : {false, true}) {
+    std::ostringstream out, err;
+    JsonReport report(out, err, show_output);
+    report.case_finished(passed);
+    report.case_finished(quiet);
+    const std::string stdout_field =
+        show_output ? R"(,"stdout":")" + json_chars(tool_runs_text(passed.name, passed.runs)) + '"'
+                    : "";
+    EXPECT_EQ(out.str(),
+              R"({"type":"test","name":"golden_a","event":"ok","exec_time":1.000000000)" +
+                  stdout_field +
+                  "}\n"
+                  R"({"type":"test","name":"golden_b","event":"ok","exec_time":1.000000000})"
+                  "\n")
+        << show_output;
+  }
+}
+
+TEST(JsonReport, TheSeedIsANumberWithAStringTwinAndTheCountsAddUpAsLibtestsDo) {
+  std::ostringstream out, err;
+  JsonReport report(out, err);
   report.begin(4, 14403302295650717577u);
   const std::vector<CaseResult> results = {{"a", CaseOutcome::kFailed, "x", 0s},
                                            {"b", CaseOutcome::kInterrupted, "", 0s}};
@@ -49,7 +113,7 @@ TEST(JsonReport, TheSeedIsAStringAndTheCountsAddUpAsLibtestsDo) {
               .elapsed = 1s});
   const std::string text = out.str();
   EXPECT_TRUE(text.starts_with(
-      R"({"type":"suite","event":"started","test_count":4,"shuffle_seed":"14403302295650717577"})"
+      R"({"type":"suite","event":"started","test_count":4,"shuffle_seed":14403302295650717577,"shuffle_seed_text":"14403302295650717577"})"
       "\n"))
       << text;
   EXPECT_TRUE(text.ends_with(

@@ -102,6 +102,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--include-ignored", "", [](ParseState& s) { s.options.include_ignored = true; }, nullptr},
     {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
     {"--shuffle", "", [](ParseState& s) { s.options.shuffle = true; }, nullptr},
+    {"--report-time", "", [](ParseState& s) { s.options.report_time = true; }, nullptr},
     {"--color", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
        s.options.colour = choose(name, value, kColours, "auto, always or never");
@@ -153,9 +154,25 @@ const OptionRule* find_rule(std::string_view name) {
   return nullptr;
 }
 
+// libtest's -Z takes its unstable features by name; the recipes written for
+// libtest's JSON stream pass unstable-options, which everything here needs
+// no leave for. Any other feature is refused rather than ignored, since the
+// caller asked for something the suite does not do. Also -Zunstable-options.
+void take_unstable(std::span<const std::string_view> args, std::size_t& next) {
+  std::string_view value = args[next++].substr(2);
+  if (value.empty()) {
+    if (next == args.size()) throw UsageError("missing value for -Z");
+    value = args[next++];
+  }
+  if (value != "unstable-options") {
+    throw UsageError("unknown -Z value " + quoted(value) + ": only unstable-options is known");
+  }
+}
+
 // Takes the option at args[next], and its value if it has one, advancing
 // next past them.
 void take_option(ParseState& state, std::span<const std::string_view> args, std::size_t& next) {
+  if (args[next].starts_with("-Z")) return take_unstable(args, next);
   const std::string_view arg = args[next++];
   std::string_view name = arg;
   std::optional<std::string_view> inline_value;
@@ -251,7 +268,8 @@ Options:
   --ignored           run only the ignored cases (there are none)
   --include-ignored   run the ignored cases as well (that is, all)
   --list              list the selected cases as NAME: test lines, then a
-                      count, and run none; with --format terse only the lines
+                      count, and run none; with --format terse only the
+                      lines, with --format json libtest's discovery events
   --test-threads N    run at most N cases at once (a whole number, at least
                       1); also --test-threads=N; 1 runs them one after
                       another in order
@@ -262,7 +280,11 @@ Options:
                       JSON object a line), or junit (the JUnit XML report
                       alone, once the run ends); also --format=FORMAT
   -q, --quiet         the same as --format terse
-  --show-output       show the records of passing cases' tool runs too
+  --report-time       give each case's time on its result line, as <0.030s>
+  -Z unstable-options accepted, as libtest's JSON recipes pass it; no other
+                      -Z value is
+  --show-output       show the records of passing cases' tool runs too (in
+                      JSON, as their ok events' stdout)
   --nocapture         show each tool run's record as the run ends, in place
                       of the records beside the failures; also --no-capture
   --color WHEN        auto (the default: only on a terminal, and only while

@@ -128,6 +128,18 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
       {{"--junit=a", "--junit=b"}, std::nullopt, "--junit given more than once"},
       {{"--shuffle=1"}, std::nullopt, "option '--shuffle' takes no value"},
       {{"--shuffle-seed"}, std::nullopt, "missing value for --shuffle-seed"},
+      {{"-Z"}, std::nullopt, "missing value for -Z"},
+      {{"-Z", "panic-abort-tests"},
+       std::nullopt,
+       "unknown -Z value 'panic-abort-tests': only unstable-options is known"},
+      {{"-Zunstable"}, std::nullopt, "unknown -Z value 'unstable': only unstable-options is known"},
+      {{"-Z", "--format"},
+       std::nullopt,
+       "unknown -Z value '--format': only unstable-options is known"},
+      {{"-Z", "unstable-options\n"},
+       std::nullopt,
+       "unknown -Z value 'unstable-options\\n': only unstable-options is known"},
+      {{"--report-time=yes"}, std::nullopt, "option '--report-time' takes no value"},
       {{"--shuffle-seed", "1", "--shuffle-seed=1"},
        std::nullopt,
        "--shuffle-seed given more than once"},
@@ -211,6 +223,17 @@ TEST(ParseOptions, LibtestOptions) {
                                               {"-q", "--format", "terse"}}) {
     EXPECT_EQ(parse_options(terse, std::nullopt, 1).format, ReportFormat::kTerse);
   }
+  EXPECT_FALSE(plain.report_time);
+  // libtest's JSON recipe, in both spellings of -Z.
+  for (std::vector<std::string_view> recipe :
+       {std::vector<std::string_view>{"-Z", "unstable-options", "--format", "json",
+                                      "--report-time"},
+        {"-Zunstable-options", "--report-time", "--format=json"}}) {
+    options = parse_options(recipe, std::nullopt, 1);
+    EXPECT_EQ(options.format, ReportFormat::kJson);
+    EXPECT_TRUE(options.report_time);
+    EXPECT_TRUE(options.filter.patterns.empty());
+  }
   args = {"--nocapture", "--include-ignored", "--color=always", "--format=junit"};
   options = parse_options(args, std::nullopt, 1);
   EXPECT_TRUE(options.nocapture && options.include_ignored);
@@ -238,6 +261,8 @@ TEST(UsageText, DescribesEveryOptionAndVariable) {
                            "--no-capture",
                            "--color",
                            "--suite-name",
+                           "--report-time",
+                           "-Z unstable-options",
                            "GOLDEN_KIV_TEST_THREADS",
                            "NO_COLOR",
                            "101"}) {

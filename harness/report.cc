@@ -1,8 +1,10 @@
 #include "harness/report.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/case_text.h"
 #include "harness/duration.h"
@@ -17,64 +19,89 @@ constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kYellow = "\x1b[33m";
 constexpr std::string_view kReset = "\x1b[0m";
 
-// libtest's width of a line of terse characters, after which it gives the
-// count so far.
+// libtest's width of a row of terse characters: it gives the count so far
+// once a row holds one character less.
 constexpr std::size_t kTerseWidth = 88;
 
 }  // namespace
+
+void write_output_held_notice(std::ostream& out, std::string_view name, std::string_view command,
+                              std::chrono::nanoseconds waited) {
+  std::string seconds = format_threshold(waited);
+  out << name << " has waited " << seconds << (seconds == "1" ? " second" : " seconds")
+      << " for output held open after its command ended: ";
+  write_report_text(out, command);
+}
 
 Report::Report(std::ostream& out, ReportStyle style, std::chrono::nanoseconds slow_threshold)
     : out_(out), style_(style), slow_threshold_(slow_threshold) {}
 
 void Report::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   selected_ = selected;
-  out_ << "running " << selected << (selected == 1 ? " case" : " cases");
-  if (shuffle_seed) out_ << ", shuffle seed: " << *shuffle_seed;
+  out_ << "\nrunning " << selected << (selected == 1 ? " test" : " tests");
+  if (shuffle_seed) out_ << " (shuffle seed: " << *shuffle_seed << ')';
   out_ << std::endl;
 }
 
-void Report::case_started(std::string_view) {}
+void Report::case_started(std::string_view name) {
+  if (style_.terse || !style_.one_at_a_time) return;
+  out_ << "test " << name << " ... " << std::flush;
+  open_line_ = name;
+}
 
 void Report::case_finished(const CaseResult& result) {
   ++finished_;
   if (style_.terse) {
-    switch (result.outcome) {
-      case CaseOutcome::kPassed: out_ << '.'; break;
-      case CaseOutcome::kFailed: out_ << 'F'; break;
-      case CaseOutcome::kInterrupted: out_ << 'I'; break;
-    }
-    if (++column_ == kTerseWidth) {
-      out_ << ' ' << finished_ << '/' << selected_ << '\n';
-      column_ = 0;
-    }
+    write_terse_result(result);
     out_.flush();
     return;
   }
-  out_ << "test " << result.name << " ... ";
+  // A line a notice broke is written again whole.
+  if (open_line_ != result.name) {
+    end_open_line();
+    out_ << "test " << result.name << " ... ";
+  }
+  open_line_.clear();
   write_status(result.outcome);
-  out_ << " (" << format_elapsed(result.duration) << ")" << std::endl;
+  if (style_.report_time) out_ << " <" << format_report_time(result.duration) << '>';
+  out_ << std::endl;
+}
+
+void Report::write_terse_result(const CaseResult& result) {
+  if (result.outcome == CaseOutcome::kPassed) {
+    out_ << '.';
+    if (++column_ % kTerseWidth == kTerseWidth - 1) write_progress(finished_);
+    return;
+  }
+  // The count of the cases before this one.
+  if (column_ != 0) write_progress(finished_ - 1);
+  out_ << result.name << " --- ";
+  write_status(result.outcome);
+  out_ << '\n';
+}
+
+void Report::write_progress(std::size_t count) {
+  out_ << ' ' << count << '/' << selected_ << '\n';
+  column_ = 0;
 }
 
 void Report::case_slow(std::string_view name) {
-  end_terse_line();
+  end_open_line();
   std::string seconds = format_threshold(slow_threshold_);
-  out_ << name << " has been running for over " << seconds
+  out_ << "test " << name << " has been running for over " << seconds
        << (seconds == "1" ? " second" : " seconds") << std::endl;
 }
 
 void Report::case_output_held(std::string_view name, std::string_view command,
                               std::chrono::nanoseconds waited) {
-  end_terse_line();
-  std::string seconds = format_threshold(waited);
-  out_ << name << " has waited " << seconds << (seconds == "1" ? " second" : " seconds")
-       << " for output held open after its command ended: ";
-  write_report_text(out_, command);
+  end_open_line();
+  write_output_held_notice(out_, name, command, waited);
   out_ << std::endl;
 }
 
 void Report::case_tool_run(std::string_view name, const ToolRunRecord& record) {
   if (!style_.nocapture) return;
-  end_terse_line();
+  end_open_line();
   auto counted = live_runs_.find(name);
   if (counted == live_runs_.end()) counted = live_runs_.emplace(std::string(name), 0).first;
   std::string text;
@@ -91,39 +118,38 @@ void Report::write_case_text(const CaseResult& result, bool with_message) {
       [this](std::string_view text) { write_report_text(out_, text); });
 }
 
+void Report::write_results(std::string_view heading, const RunEnd& run, CaseOutcome outcome) {
+  const bool with_message = outcome != CaseOutcome::kPassed;
+  out_ << '\n' << heading << ":\n";
+  bool any_text = false;
+  std::vector<std::string_view> names;
+  for (const CaseResult& result : run.results) {
+    if (result.outcome != outcome) continue;
+    names.push_back(result.name);
+    const bool has_text =
+        (with_message && !result.message.empty()) || (!style_.nocapture && !result.runs.empty());
+    if (!has_text) continue;
+    if (!any_text) out_ << '\n';
+    any_text = true;
+    out_ << "---- " << result.name << " stdout ----\n\n";
+    write_case_text(result, with_message);
+    out_ << '\n';
+  }
+  std::sort(names.begin(), names.end());
+  out_ << '\n' << heading << ":\n";
+  for (std::string_view name : names)
+    out_ << "    " << name << '\n';
+}
+
 void Report::end(const RunEnd& run) {
-  end_terse_line();
+  // A row of terse characters is ended by the line feed that leads what
+  // follows, as libtest ends it.
+  if (!open_line_.empty()) out_ << '\n';
+  open_line_.clear();
   const OutcomeCounts counts = count_outcomes(run);
 
-  if (style_.show_output && !style_.nocapture) {
-    bool any = false;
-    for (const CaseResult& result : run.results) {
-      any |= result.outcome == CaseOutcome::kPassed && !result.runs.empty();
-    }
-    if (any) {
-      out_ << "\nsuccesses:\n";
-      for (const CaseResult& result : run.results) {
-        if (result.outcome == CaseOutcome::kPassed) write_case_text(result, false);
-      }
-      out_ << "\nsuccesses:\n";
-      for (const CaseResult& result : run.results) {
-        if (result.outcome == CaseOutcome::kPassed) out_ << "    " << result.name << '\n';
-      }
-    }
-  }
-
-  if (counts.failed > 0) {
-    out_ << "\nfailures:\n";
-    for (const CaseResult& result : run.results) {
-      if (result.outcome != CaseOutcome::kFailed) continue;
-      out_ << "\n---- " << result.name << " ----\n";
-      write_case_text(result, true);
-    }
-    out_ << "\nfailures:\n";
-    for (const CaseResult& result : run.results) {
-      if (result.outcome == CaseOutcome::kFailed) out_ << "    " << result.name << '\n';
-    }
-  }
+  if (style_.show_output) write_results("successes", run, CaseOutcome::kPassed);
+  if (counts.failed > 0) write_results("failures", run, CaseOutcome::kFailed);
 
   if (!run.not_run.empty()) {
     out_ << "\nnot run (" << run.not_run_reason << "):\n";
@@ -133,17 +159,20 @@ void Report::end(const RunEnd& run) {
 
   out_ << "\ntest result: ";
   write_status(counts.ok());
-  out_ << ". " << counts.passed << " passed; " << counts.failed
-       << " failed; 0 ignored; 0 measured; " << run.filtered_out << " filtered out";
-  if (counts.interrupted > 0) out_ << "; " << counts.interrupted << " interrupted";
-  if (counts.not_run > 0) out_ << "; " << counts.not_run << " not run";
-  out_ << "; finished in " << format_elapsed(run.elapsed) << std::endl;
+  out_ << ". " << counts.passed << " passed; " << counts.failed + counts.interrupted << " failed; "
+       << counts.not_run << " ignored; 0 measured; " << run.filtered_out
+       << " filtered out; finished in " << format_elapsed(run.elapsed) << '\n';
+  if (counts.interrupted > 0) out_ << counts.interrupted << " interrupted";
+  if (counts.interrupted > 0 && counts.not_run > 0) out_ << "; ";
+  if (counts.not_run > 0) out_ << counts.not_run << " not run";
+  if (counts.interrupted > 0 || counts.not_run > 0) out_ << '\n';
+  out_ << std::endl;
 }
 
-void Report::end_terse_line() {
-  if (column_ == 0) return;
-  out_ << '\n';
+void Report::end_open_line() {
+  if (column_ != 0 || !open_line_.empty()) out_ << '\n';
   column_ = 0;
+  open_line_.clear();
 }
 
 void Report::write_status(bool ok) {

@@ -1,21 +1,21 @@
-// The plain-text report of a run, in libtest's layout, written as the run
-// goes so that a log shows every case that has ended even when a later one
-// hangs:
+// The plain-text report of a run, line for line libtest's, written as the
+// run goes so that a log shows every case that has ended even when a later
+// one hangs, and so that tools reading libtest's text read it:
 //
-//   running 4 cases, shuffle seed: 42     (", shuffle seed" only when shuffled)
-//   test golden_a ... ok (0.01s)
-//   golden_c has been running for over 60 seconds
+//   <blank line>
+//   running 4 tests                       (" (shuffle seed: 42)" when shuffled)
+//   test golden_a ... ok                  (" <0.010s>" after it with --report-time)
+//   test golden_c has been running for over 60 seconds
 //   golden_e has waited 5 seconds for output held open after its command ended: kiv setup x
-//   test golden_b ... FAILED (0.00s)
-//   test golden_c ... interrupted (3.10s)
+//   test golden_b ... FAILED
+//   test golden_c ... interrupted
 //
 //   failures:
 //
-//   ---- golden_b ----
-//   <the whole failure message>
+//   ---- golden_b stdout ----
 //
-//   ---- golden_b: tool run 1 ----
-//   <the run's record, see tool_run_record.h>
+//   <the whole failure message, then the records of its tool runs>
+//
 //
 //   failures:
 //       golden_b
@@ -23,12 +23,24 @@
 //   not run (the run was interrupted):
 //       golden_d
 //
-//   test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 4 filtered out; 1 interrupted;
-//   1 not run; finished in 3.21s
+//   test result: FAILED. 1 passed; 2 failed; 1 ignored; 0 measured; 4 filtered out;
+//     finished in 3.21s                 (the summary is one line)
+//   1 interrupted; 1 not run
+//   <blank line>
 //
-// The interrupted and not-run counts are shown only when not zero. Terse,
-// each case is one character (. passed, F failed, I interrupted) instead of
-// a line. Messages, records and commands are escaped as report_text says.
+// As in the JSON stream, "failed" counts the interrupted cases too and
+// "ignored" the cases not run, so that the counts add up to the cases
+// selected; the line after the summary tells them apart, and is there only
+// when either is not zero. With one case at a time, "test NAME ... " is
+// written as the case starts and its outcome ends the line; a notice or a
+// live record while the line is open ends it first, and the case's whole
+// line follows once it ends.
+//
+// Terse, a passing case is one character, a failed or interrupted case a
+// line `NAME --- FAILED` (`--- interrupted`), and the count so far, as
+// libtest gives it, closes a row of characters before such a line and after
+// every 87 characters. Messages, records and commands are escaped as
+// report_text says.
 #pragma once
 
 #include <chrono>
@@ -54,7 +66,16 @@ struct ReportStyle {
   // Each tool run's record as the run ends, in place of the records beside
   // the failures.
   bool nocapture = false;
+  // The case's time after its outcome, as libtest's --report-time gives it.
+  bool report_time = false;
+  // Cases run one at a time, so a case's line can open as it starts.
+  bool one_at_a_time = false;
 };
+
+// The notice of output held open after a case's command ended, one line
+// without its line feed; the JSON stream writes it to standard error.
+void write_output_held_notice(std::ostream& out, std::string_view name, std::string_view command,
+                              std::chrono::nanoseconds waited);
 
 class Report final : public Reporter {
  public:
@@ -67,15 +88,22 @@ class Report final : public Reporter {
   void case_output_held(std::string_view name, std::string_view command,
                         std::chrono::nanoseconds waited) override;
   void case_tool_run(std::string_view name, const ToolRunRecord& record) override;
-  // The failures, in the order of the results, the cases not run, and the
-  // summary line.
+  // The successes (with --show-output) and the failures, in the order of the
+  // results, the cases not run, and the summary.
   void end(const RunEnd& run) override;
 
  private:
   void write_status(CaseOutcome outcome);
   void write_status(bool ok);
-  // Ends a line of terse characters, for a line of another kind to follow.
-  void end_terse_line();
+  void write_terse_result(const CaseResult& result);
+  // libtest's count so far, " 5/9", which ends a row of terse characters.
+  void write_progress(std::size_t count);
+  // Ends the line a notice or a live record would otherwise run into: a row
+  // of terse characters, or a case's line opened as it started.
+  void end_open_line();
+  // A `successes:` or `failures:` part, as libtest writes both: each case's
+  // text under `---- NAME stdout ----`, then the names, sorted.
+  void write_results(std::string_view heading, const RunEnd& run, CaseOutcome outcome);
   // The one place a case's text (its failure message and its records)
   // reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
@@ -86,6 +114,9 @@ class Report final : public Reporter {
   std::size_t selected_ = 0;
   std::size_t finished_ = 0;
   std::size_t column_ = 0;
+  // The case whose line is open, "test NAME ... " written and waiting for
+  // its outcome; empty when none is.
+  std::string open_line_;
   // How many tool runs each case has had, to number the records shown live.
   std::map<std::string, std::size_t, std::less<>> live_runs_;
 };

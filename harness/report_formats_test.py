@@ -71,6 +71,8 @@ class LibtestReader:
         first, last = self.events[0], self.events[-1]
         assert (first["type"], first["event"]) == ("suite", "started"), first
         assert isinstance(first["test_count"], int), first
+        if "shuffle_seed" in first:
+            assert isinstance(first["shuffle_seed"], int), first
         for event in self.events[1:-1]:
             assert event["type"] == "test", event
             name = event["name"]
@@ -86,7 +88,8 @@ class LibtestReader:
                 if "stdout" in event:
                     assert isinstance(event["stdout"], str), event
             elif event["event"] == "timeout":
-                pass
+                # libtest's: a name and nothing else of its own.
+                assert set(event) == {"type", "event", "name"}, event
             else:
                 raise AssertionError("not a libtest event: %r" % event)
         assert last["type"] == "suite" and last["event"] in ("ok", "failed"), last
@@ -129,8 +132,13 @@ class JsonReport(unittest.TestCase):
         shuffled = run(["--format", "json", "--shuffle-seed", BIG_SEED])
         self.assertEqual(shuffled.returncode, 101, shuffled.stderr)
         reader = LibtestReader(shuffled.stdout)
-        # A string, so that a reader holding numbers as doubles keeps it.
-        self.assertEqual(reader.suite_started["shuffle_seed"], BIG_SEED)
+        # libtest's number, which a typed reader (serde's u64) takes, and a
+        # string twin that a reader holding numbers as doubles keeps exact.
+        self.assertEqual(type(reader.suite_started["shuffle_seed"]), int)
+        self.assertEqual(reader.suite_started["shuffle_seed"], int(BIG_SEED))
+        self.assertEqual(json.loads(shuffled.stdout.splitlines()[0],
+                                    parse_int=float)["shuffle_seed_text"], BIG_SEED)
+        self.assertNotEqual(int(float(BIG_SEED)), int(BIG_SEED))
         self.assertEqual(sorted(reader.started), NAMES)
 
         status, data = interrupted_run([])

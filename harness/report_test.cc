@@ -45,31 +45,33 @@ ToolRunRecord record(std::string command, std::int32_t exit_code, std::string_vi
 TEST(Report, FailuresAreListedWholeInOrderWithTheCounts) {
   std::vector<CaseResult> results = {
       passed("golden_a", 10ms),
-      failed("golden_b", "first line\n  second line\n\nlast line", 1234ms),
+      failed("golden_d", "first line\n  second line\n\nlast line", 1234ms),
       passed("golden_c", 0ms),
-      failed("golden_d", "ends with a newline\n", 4ms),
+      failed("golden_b", "ends with a newline\n", 4ms),
       failed("golden_e", "", 5ms),
   };
   EXPECT_EQ(report_of(results, 3),
-            "running 5 cases\n"
-            "test golden_a ... ok (0.01s)\n"
-            "test golden_b ... FAILED (1.23s)\n"
-            "test golden_c ... ok (0.00s)\n"
-            "test golden_d ... FAILED (0.00s)\n"
-            "test golden_e ... FAILED (0.01s)\n"
+            "\n"
+            "running 5 tests\n"
+            "test golden_a ... ok\n"
+            "test golden_d ... FAILED\n"
+            "test golden_c ... ok\n"
+            "test golden_b ... FAILED\n"
+            "test golden_e ... FAILED\n"
             "\n"
             "failures:\n"
             "\n"
-            "---- golden_b ----\n"
+            "---- golden_d stdout ----\n"
+            "\n"
             "first line\n"
             "  second line\n"
             "\n"
             "last line\n"
             "\n"
-            "---- golden_d ----\n"
+            "---- golden_b stdout ----\n"
+            "\n"
             "ends with a newline\n"
             "\n"
-            "---- golden_e ----\n"
             "\n"
             "failures:\n"
             "    golden_b\n"
@@ -77,54 +79,96 @@ TEST(Report, FailuresAreListedWholeInOrderWithTheCounts) {
             "    golden_e\n"
             "\n"
             "test result: FAILED. 2 passed; 3 failed; 0 ignored; 0 measured; 3 filtered out; "
-            "finished in 0.05s\n");
+            "finished in 0.05s\n"
+            "\n");
 }
 
 TEST(Report, PassingRunHasNoFailuresSection) {
   EXPECT_EQ(
       report_of({passed("only", 20ms)}, 0),
-      "running 1 case\n"
-      "test only ... ok (0.02s)\n"
+      "\n"
+      "running 1 test\n"
+      "test only ... ok\n"
       "\n"
       "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in "
-      "0.05s\n");
+      "0.05s\n\n");
   EXPECT_EQ(
       report_of({}, 7),
-      "running 0 cases\n"
+      "\n"
+      "running 0 tests\n"
       "\n"
       "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out; finished in "
-      "0.05s\n");
+      "0.05s\n\n");
 }
 
-TEST(Report, InterruptedAndNotRunCasesAreCountedAndNamed) {
-  std::vector<CaseResult> results = {passed("golden_a", 10ms), interrupted("golden_b", 2500ms)};
-  const std::vector<std::string_view> not_run = {"golden_c", "golden_d"};
+TEST(Report, ReportTimeGivesEachResultLineLibtestsTime) {
   std::ostringstream out;
-  Report report(out, {}, 60s);
-  report.begin(4, std::nullopt);
-  for (const CaseResult& result : results)
-    report.case_finished(result);
-  report.end({.results = results,
-              .not_run = not_run,
-              .not_run_reason = "the run was interrupted",
-              .filtered_out = 1,
-              .elapsed = 50ms});
+  Report report(out, {.report_time = true}, 60s);
+  report.case_finished(passed("golden_a", 30ms));
+  report.case_finished(failed("golden_b", "boom", 1234567us));
+  report.case_finished(interrupted("golden_c", 0ms));
   EXPECT_EQ(out.str(),
-            "running 4 cases\n"
-            "test golden_a ... ok (0.01s)\n"
-            "test golden_b ... interrupted (2.50s)\n"
-            "\n"
-            "not run (the run was interrupted):\n"
-            "    golden_c\n"
-            "    golden_d\n"
-            "\n"
-            "test result: FAILED. 1 passed; 0 failed; 0 ignored; 0 measured; 1 filtered out; "
-            "1 interrupted; 2 not run; finished in 0.05s\n");
+            "test golden_a ... ok <0.030s>\n"
+            "test golden_b ... FAILED <1.235s>\n"
+            "test golden_c ... interrupted <0.000s>\n");
+}
+
+// libtest's summary counts every selected case as passed, failed or ignored;
+// the line after it tells the interrupted and not-run cases apart.
+TEST(Report, InterruptedAndNotRunCasesAreCountedAsLibtestsAndNamed) {
+  struct Row {
+    std::vector<CaseResult> results;
+    std::vector<std::string_view> not_run;
+    const char* counts;
+    const char* breakdown;
+  };
+  const Row rows[] = {
+      {{passed("golden_a", 10ms), interrupted("golden_b", 2500ms)},
+       {"golden_c", "golden_d"},
+       "1 passed; 1 failed; 2 ignored",
+       "1 interrupted; 2 not run\n"},
+      {{passed("golden_a", 10ms), interrupted("golden_b", 2500ms)},
+       {},
+       "1 passed; 1 failed; 0 ignored",
+       "1 interrupted\n"},
+      {{failed("golden_a", "boom", 10ms)},
+       {"golden_c"},
+       "0 passed; 1 failed; 1 ignored",
+       "1 not run\n"},
+  };
+  for (const Row& row : rows) {
+    std::ostringstream out;
+    Report report(out, {}, 60s);
+    report.begin(row.results.size() + row.not_run.size(), std::nullopt);
+    for (const CaseResult& result : row.results)
+      report.case_finished(result);
+    report.end({.results = row.results,
+                .not_run = row.not_run,
+                .not_run_reason = "the run was interrupted",
+                .filtered_out = 1,
+                .elapsed = 50ms});
+    const std::string text = out.str();
+    std::string not_run;
+    if (!row.not_run.empty()) {
+      not_run = "\nnot run (the run was interrupted):\n";
+      for (std::string_view name : row.not_run)
+        not_run += "    " + std::string(name) + "\n";
+    }
+    EXPECT_TRUE(text.ends_with(not_run + "\ntest result: FAILED. " + row.counts +
+                               "; 0 measured; 1 filtered out; finished in 0.05s\n" + row.breakdown +
+                               "\n"))
+        << text;
+    // An interrupted case is no failure of its own: it is not among them.
+    EXPECT_EQ(text.find("    golden_b\n"), std::string::npos) << text;
+  }
+  std::vector<CaseResult> results = {interrupted("golden_b", 2500ms)};
+  const std::string text = report_of(results, 0);
+  EXPECT_NE(text.find("test golden_b ... interrupted\n"), std::string::npos) << text;
   EXPECT_NE(report_of(results, 0, true).find("golden_b ... \x1b[33minterrupted\x1b[0m"),
             std::string::npos);
 }
 
-TEST(Report, FailureShowsItsMessageWholeThenItsToolRunsUnderHeadersOfTheirOwn) {
+TEST(Report, FailureShowsItsMessageWholeThenItsToolRuns) {
   CaseResult result = failed("golden_setup", "exit code mismatch\n  left: 3\n right: 0", 0ms);
   result.runs = {record("kiv setup testid", 3, "", "oops: no state dir\n"),
                  record("kiv list", -1, "partial", "")};
@@ -134,46 +178,37 @@ TEST(Report, FailureShowsItsMessageWholeThenItsToolRunsUnderHeadersOfTheirOwn) {
   EXPECT_EQ(out.str(),
             "\nfailures:\n"
             "\n"
-            "---- golden_setup ----\n"
+            "---- golden_setup stdout ----\n"
+            "\n"
             "exit code mismatch\n"
             "  left: 3\n"
-            " right: 0\n"
-            "\n"
-            "---- golden_setup: tool run 1 ----\n"
-            "command: kiv setup testid\n"
-            "home: /tmp/home\n"
-            "exit code: 3\n"
-            "-- stdout: empty --\n"
-            "-- stderr: 19 bytes --\n"
-            "oops: no state dir\n"
-            "\n"
-            "---- golden_setup: tool run 2 ----\n"
-            "command: kiv list\n"
-            "home: /tmp/home\n"
-            "exit code: none, the tool did not exit normally\n"
-            "-- stdout: 7 bytes --\n"
-            "partial\n"
-            "-- stderr: empty --\n"
-            "\n"
-            "failures:\n"
-            "    golden_setup\n"
-            "\n"
-            "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-            "finished in 0.00s\n");
+            " right: 0\n" +
+                tool_runs_text(result.name, result.runs) +
+                "\n"
+                "\n"
+                "failures:\n"
+                "    golden_setup\n"
+                "\n"
+                "test result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+                "finished in 0.00s\n"
+                "\n");
 }
 
+// As libtest's --show-output: every passing case is listed, and those with
+// tool runs show them first.
 TEST(Report, PassingCasesRunsAreShownOnlyWithShowOutput) {
-  CaseResult result = passed("golden_a", 0ms);
-  result.runs = {record("kiv list", 0, "none\n", "")};
+  CaseResult with_runs = passed("golden_b", 0ms);
+  with_runs.runs = {record("kiv list", 0, "none\n", "")};
+  const std::vector<CaseResult> results = {with_runs, passed("golden_a", 0ms)};
   for (bool show : {false, true}) {
     std::ostringstream out;
     Report report(out, {.show_output = show}, 60s);
-    report.end({.results = {&result, 1}, .elapsed = 0ms});
-    EXPECT_EQ(
-        out.str().find("---- golden_a: tool run 1 ----\ncommand: kiv list\n") != std::string::npos,
-        show)
-        << out.str();
-    EXPECT_EQ(out.str().find("\nsuccesses:\n    golden_a\n") != std::string::npos, show);
+    report.end({.results = results, .elapsed = 0ms});
+    const std::string successes = "\nsuccesses:\n\n---- golden_b stdout ----\n\n" +
+                                  tool_runs_text(with_runs.name, with_runs.runs) +
+                                  "\n\nsuccesses:\n    golden_a\n    golden_b\n\ntest result: ok.";
+    EXPECT_EQ(out.str().starts_with(successes), show) << out.str();
+    EXPECT_EQ(out.str().find("successes:") != std::string::npos, show) << out.str();
   }
 }
 
@@ -182,14 +217,58 @@ TEST(Report, NocaptureShowsEachRunAsItEndsAndNotAgain) {
   result.runs = {record("kiv a", 1, "", ""), record("kiv b", 2, "", "")};
   std::ostringstream out;
   Report report(out, {.nocapture = true}, 60s);
-  for (const ToolRunRecord& run : result.runs)
-    report.case_tool_run("golden_a", run);
-  const std::string live = out.str();
-  EXPECT_TRUE(live.starts_with("---- golden_a: tool run 1 ----\ncommand: kiv a\n")) << live;
-  EXPECT_NE(live.find("---- golden_a: tool run 2 ----\ncommand: kiv b\n"), std::string::npos);
+  std::string live;
+  for (std::size_t i = 0; i < result.runs.size(); ++i) {
+    report.case_tool_run("golden_a", result.runs[i]);
+    append_tool_run_text(live, "golden_a", i + 1, result.runs[i]);
+  }
+  EXPECT_EQ(out.str(), live);
   report.end({.results = {&result, 1}, .elapsed = 0ms});
-  EXPECT_NE(out.str().find("---- golden_a ----\nboom\n\nfailures:\n"), std::string::npos)
-      << out.str();
+  EXPECT_EQ(out.str().substr(live.size()),
+            "\nfailures:\n\n---- golden_a stdout ----\n\nboom\n\n\nfailures:\n    golden_a\n"
+            "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in 0.00s\n\n");
+}
+
+// With one case at a time libtest writes a case's line as it starts, and its
+// outcome as it ends. Nothing may run into the open line: a notice ends it,
+// and the case's whole line is written again once it ends.
+TEST(Report, OneAtATimeOpensEachLineAsItsCaseStarts) {
+  CaseResult record_case = failed("golden_c", "boom", 0ms);
+  record_case.runs = {record("kiv c", 1, "", "")};
+  std::ostringstream out;
+  Report report(out, {.nocapture = true, .one_at_a_time = true}, 60s);
+  report.case_started("golden_a");
+  EXPECT_EQ(out.str(), "test golden_a ... ");
+  report.case_finished(passed("golden_a", 0ms));
+  report.case_started("golden_b");
+  report.case_output_held("golden_b", "kiv b", 5s);
+  report.case_finished(passed("golden_b", 0ms));
+  report.case_started("golden_c");
+  report.case_tool_run("golden_c", record_case.runs[0]);
+  report.case_finished(record_case);
+  report.case_started("golden_d");
+  std::string live;
+  append_tool_run_text(live, "golden_c", 1, record_case.runs[0]);
+  EXPECT_EQ(out.str(),
+            "test golden_a ... ok\n"
+            "test golden_b ... \n"
+            "golden_b has waited 5 seconds for output held open after its command ended: kiv b\n"
+            "test golden_b ... ok\n"
+            "test golden_c ... \n" +
+                live +
+                "test golden_c ... FAILED\n"
+                "test golden_d ... ");
+  // A line left open when the run ends (a case that never reported) is ended.
+  const std::size_t before = out.str().size();
+  report.end({.elapsed = 0ms});
+  EXPECT_TRUE(out.str().substr(before).starts_with("\n\ntest result: ok.")) << out.str();
+
+  // Terse writes nothing as a case starts.
+  std::ostringstream terse_out;
+  Report terse(terse_out, {.terse = true, .one_at_a_time = true}, 60s);
+  terse.case_started("golden_a");
+  EXPECT_EQ(terse_out.str(), "");
 }
 
 TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
@@ -205,29 +284,68 @@ TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
   EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n\\x01 \\xff\n"), std::string::npos) << out.str();
 }
 
-TEST(Report, TerseGivesACharacterACaseAndCountsEveryLine) {
-  std::vector<CaseResult> results;
-  for (int i = 0; i < 89; ++i)
-    results.push_back(passed("a", 0ms));
-  results[1] = failed("b", "boom", 0ms);
-  results[2] = interrupted("c", 0ms);
+// libtest's terse rows: a character a passing case; a failed case on a line
+// of its own, after the count so far when the row has characters; the count
+// after every 87 characters; the row ended by what follows.
+TEST(Report, TerseIsLibtests) {
+  struct Row {
+    const char* name;
+    // p passed, f failed, i interrupted.
+    std::string outcomes;
+    std::string expected;
+  };
+  const std::string row87(87, '.');
+  const Row rows[] = {
+      {"passing", "ppp", "...\ntest result: ok."},
+      {"the reference's failing run", "pfpppfppp",
+       ". 1/9\nc1 --- FAILED\n... 5/9\nc5 --- FAILED\n...\nfailures:\n"},
+      {"a failure first", "fp", "c0 --- FAILED\n.\nfailures:\n"},
+      {"a failure last", "pf", ". 1/2\nc1 --- FAILED\n\nfailures:\n"},
+      {"interrupted", "pi", ". 1/2\nc1 --- interrupted\n\ntest result: FAILED."},
+      {"a full row", std::string(89, 'p'), row87 + " 87/89\n..\ntest result: ok."},
+      {"a full row, then a failure", std::string(87, 'p') + "f",
+       row87 + " 87/88\nc87 --- FAILED\n\nfailures:\n"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < row.outcomes.size(); ++i)
+      names.push_back("c" + std::to_string(i));
+    std::vector<CaseResult> results;
+    for (std::size_t i = 0; i < row.outcomes.size(); ++i) {
+      switch (row.outcomes[i]) {
+        case 'p': results.push_back(passed(names[i], 0ms)); break;
+        case 'f': results.push_back(failed(names[i], "boom", 0ms)); break;
+        default: results.push_back(interrupted(names[i], 0ms)); break;
+      }
+    }
+    std::ostringstream out;
+    Report report(out, {.terse = true}, 60s);
+    report.begin(results.size(), std::nullopt);
+    for (const CaseResult& result : results)
+      report.case_finished(result);
+    report.end({.results = results, .elapsed = 0ms});
+    const std::string head = "\nrunning " + std::to_string(results.size()) + " tests\n";
+    EXPECT_TRUE(out.str().starts_with(head + row.expected)) << row.name << ":\n" << out.str();
+  }
+}
+
+TEST(Report, TerseEndsItsRowForANotice) {
   std::ostringstream out;
   Report report(out, {.terse = true}, 60s);
-  report.begin(results.size(), std::nullopt);
-  for (const CaseResult& result : results)
-    report.case_finished(result);
-  report.case_slow("d");
-  report.end({.results = results, .elapsed = 0ms});
-  const std::string text = out.str();
-  EXPECT_TRUE(
-      text.starts_with("running 89 cases\n.FI" + std::string(85, '.') + " 88/89\n.\n" +
-                       "d has been running for over 60 seconds\n\nfailures:\n\n---- b ----\n"))
-      << text;
+  report.begin(3, std::nullopt);
+  report.case_finished(passed("a", 0ms));
+  report.case_slow("b");
+  report.case_finished(passed("b", 0ms));
+  report.case_output_held("c", "kiv c", 5s);
+  report.case_finished(passed("c", 0ms));
+  EXPECT_EQ(out.str(),
+            "\nrunning 3 tests\n.\ntest b has been running for over 60 seconds\n.\n"
+            "c has waited 5 seconds for output held open after its command ended: kiv c\n.");
 }
 
 TEST(Report, ShuffledRunGivesItsSeedFirst) {
   EXPECT_TRUE(report_of({passed("a", 0ms)}, 0, false, 18446744073709551615u)
-                  .starts_with("running 1 case, shuffle seed: 18446744073709551615\n"));
+                  .starts_with("\nrunning 1 test (shuffle seed: 18446744073709551615)\n"));
 }
 
 TEST(Report, ColoursOnlyWhenAsked) {
@@ -236,8 +354,8 @@ TEST(Report, ColoursOnlyWhenAsked) {
   EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
 
   std::string coloured = report_of(results, 0, true);
-  EXPECT_NE(coloured.find("test a ... \x1b[32mok\x1b[0m (0.00s)\n"), std::string::npos);
-  EXPECT_NE(coloured.find("test b ... \x1b[31mFAILED\x1b[0m (0.00s)\n"), std::string::npos);
+  EXPECT_NE(coloured.find("test a ... \x1b[32mok\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(coloured.find("test b ... \x1b[31mFAILED\x1b[0m\n"), std::string::npos);
   EXPECT_NE(coloured.find("test result: \x1b[31mFAILED\x1b[0m. 1 passed"), std::string::npos);
   EXPECT_NE(report_of({passed("a", 0ms)}, 0, true).find("test result: \x1b[32mok\x1b[0m."),
             std::string::npos);
@@ -249,9 +367,9 @@ TEST(Report, SlowNoticeGivesTheThresholdInSeconds) {
     const char* line;
   };
   const Row rows[] = {
-      {60s, "golden_x has been running for over 60 seconds\n"},
-      {50ms, "golden_x has been running for over 0.05 seconds\n"},
-      {1s, "golden_x has been running for over 1 second\n"},
+      {60s, "test golden_x has been running for over 60 seconds\n"},
+      {50ms, "test golden_x has been running for over 0.05 seconds\n"},
+      {1s, "test golden_x has been running for over 1 second\n"},
   };
   for (const Row& row : rows) {
     std::ostringstream out;
@@ -292,10 +410,14 @@ TEST(Report, FlushesEveryLine) {
   EXPECT_EQ(buffer.flushes, 2);
   report.case_slow("b");
   EXPECT_EQ(buffer.flushes, 3);
+  // A line opened as its case starts is seen at once too.
+  Report one_at_a_time(out, {.one_at_a_time = true}, 60s);
+  one_at_a_time.case_started("c");
+  EXPECT_EQ(buffer.flushes, 4);
   std::vector<CaseResult> results = {passed("a", 0ms), failed("b", "boom", 0ms)};
   report.end({.results = results, .elapsed = 0ms});
-  EXPECT_GE(buffer.flushes, 4);
-  EXPECT_TRUE(buffer.str().ends_with("finished in 0.00s\n"));
+  EXPECT_GE(buffer.flushes, 5);
+  EXPECT_TRUE(buffer.str().ends_with("finished in 0.00s\n\n"));
 }
 
 }  // namespace

@@ -138,8 +138,11 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     EXPECT_EQ(ended.signal, signal) << ended.out;
     for (const auto& name : case_names())
       EXPECT_TRUE(reported(ended.out, name, "interrupted")) << name << "\n" << ended.out;
-    EXPECT_THAT(ended.out, HasSubstr("0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; " +
-                                     of_all(0) + " interrupted;"));
+    // libtest's summary counts them as failed; the line after it says why.
+    EXPECT_THAT(ended.out,
+                HasSubstr("test result: FAILED. 0 passed; " + of_all(0) +
+                          " failed; 0 ignored; 0 measured; 0 filtered out; finished in "));
+    EXPECT_THAT(ended.out, HasSubstr("s\n" + of_all(0) + " interrupted\n\n"));
     EXPECT_TRUE(temp_dir_is_empty()) << signal;
     for (const pid_t pid : pids)
       EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run, signal " << signal;
@@ -195,12 +198,12 @@ esac
 )");
   const pid_t shell = start_program(
       "/bin/bash",
-      {"-c", "\"$0\" --test-threads " + of_all(0) + " | head -1; exit ${PIPESTATUS[0]}",
+      {"-c", "\"$0\" --test-threads " + of_all(0) + " | head -2; exit ${PIPESTATUS[0]}",
        suite().native()});
   const std::vector<pid_t> pids = await_pids(2);
   const Ended ended = finish(shell);
   EXPECT_EQ(ended.status, 101);
-  EXPECT_EQ(ended.out, "running " + of_all(0) + " cases\n");
+  EXPECT_EQ(ended.out, "\nrunning " + of_all(0) + " tests\n");
   EXPECT_THAT(platform::read_file(scratch() / "err"),
               HasSubstr("error: could not write the report to standard output"));
   EXPECT_TRUE(temp_dir_is_empty());

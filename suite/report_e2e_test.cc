@@ -67,8 +67,31 @@ TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
   EXPECT_THAT(quiet.out, Not(HasSubstr("tool run")));
   const SuiteRun shown = run_suite({"--exact", "golden_setup", "--show-output"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n---- golden_setup: tool run 1 ----\n"));
+  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n---- golden_setup stdout ----\n\n"));
+  EXPECT_THAT(shown.out, HasSubstr("---- golden_setup: tool run 1 ----\n"));
+  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n    golden_setup\n"));
   EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\nREADY:testid\n"));
+
+  // In libtest's JSON recipe, as the ok event's stdout.
+  for (bool show : {false, true}) {
+    std::vector<std::string> args = {
+        "-Z", "unstable-options", "--format", "json", "--report-time", "--exact", "golden_setup"};
+    if (show) args.push_back("--show-output");
+    const SuiteRun json = run_suite(args);
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::string ok_event;
+    std::istringstream lines(json.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(R"("event":"ok")") != std::string::npos &&
+          line.starts_with(R"({"type":"test")"))
+        ok_event = line;
+    }
+    ASSERT_THAT(ok_event, HasSubstr(R"("name":"golden_setup")")) << json.out;
+    EXPECT_THAT(ok_event, HasSubstr(R"("exec_time":)"));
+    EXPECT_EQ(ok_event.find(R"("stdout":")") != std::string::npos, show) << ok_event;
+    EXPECT_EQ(ok_event.find(R"(-- stderr: 13 bytes --\nREADY:testid\n)") != std::string::npos, show)
+        << ok_event;
+  }
 }
 
 // How a runner that drives libtest binaries runs a suite: it lists the
@@ -120,14 +143,19 @@ TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
   std::string not_run_lines;
   for (const auto& name : not_run)
     not_run_lines += "    " + name + "\n";
-  EXPECT_THAT(run.out, HasSubstr("running " + std::to_string(selected.size()) + " cases\n" +
-                                 std::string(passed, '.') + "F\n"));
+  // libtest's terse row: the count so far ends the row before the failure.
+  const std::string row = passed == 0 ? ""
+                                      : std::string(passed, '.') + " " + std::to_string(passed) +
+                                            "/" + std::to_string(selected.size()) + "\n";
+  EXPECT_THAT(run.out, HasSubstr("\nrunning " + std::to_string(selected.size()) + " tests\n" + row +
+                                 "golden_setup --- FAILED\n\nfailures:\n"));
   EXPECT_THAT(run.out, HasSubstr("\nnot run (--fail-fast stopped the run after a failure):\n" +
                                  not_run_lines));
-  EXPECT_THAT(run.out,
-              HasSubstr(std::to_string(passed) + " passed; 1 failed; 0 ignored; 0 measured; " +
-                        of_all(selected.size()) + " filtered out; " +
-                        std::to_string(not_run.size()) + " not run; finished in "));
+  // libtest's summary counts them as ignored; the line after it says why.
+  EXPECT_THAT(run.out, HasSubstr(std::to_string(passed) + " passed; 1 failed; " +
+                                 std::to_string(not_run.size()) + " ignored; 0 measured; " +
+                                 of_all(selected.size()) + " filtered out; finished in "));
+  EXPECT_THAT(run.out, HasSubstr("s\n" + std::to_string(not_run.size()) + " not run\n\n"));
 }
 
 }  // namespace

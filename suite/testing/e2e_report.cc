@@ -100,17 +100,27 @@ std::vector<std::string> every_call(const std::string& direct, const std::string
 }
 
 std::string failure_block(const std::string& report, const std::string& name) {
-  const std::string header = "---- " + name + " ----\n";
+  const std::string header = "---- " + name + " stdout ----\n\n";
   const auto start = report.find(header);
   if (start == std::string::npos) return "";
   const auto body = start + header.size();
   const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
-  if (end == std::string::npos) return report.substr(body);
-  return report.substr(body, end - body);
+  std::string block =
+      end == std::string::npos ? report.substr(body) : report.substr(body, end - body);
+  while (block.ends_with('\n'))
+    block.pop_back();
+  return block;
 }
 
 bool reported(const std::string& report, const std::string& name, const std::string& outcome) {
-  return report.find("test " + name + " ... " + outcome + " (") != std::string::npos;
+  // The line as libtest writes it, with or without --report-time's time.
+  const std::string line = "test " + name + " ... " + outcome;
+  for (auto at = report.find(line); at != std::string::npos; at = report.find(line, at + 1)) {
+    const bool starts_line = at == 0 || report[at - 1] == '\n';
+    const std::string_view rest = std::string_view(report).substr(at + line.size());
+    if (starts_line && (rest.starts_with('\n') || rest.starts_with(" <"))) return true;
+  }
+  return false;
 }
 
 }  // namespace suite::e2e
