@@ -27,7 +27,7 @@ TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
       "\n"
       R"({"type":"test","event":"timeout","name":"golden_a","notice":"output_held","command":"kiv setup 'a b'","waited":5})"
       "\n"
-      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n\n---- golden_b: tool run 1 ----\ncommand: kiv\nexit code: 2\n-- stdout: empty --\n-- stderr: 4 bytes --\nbad\n"})"
+      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n\n== golden_b: tool run 1 ==\ncommand: kiv\nstdin: closed\nexit code: 2\n-- stdout: empty --\n-- stderr: 4 bytes --\n| bad\n"})"
       "\n"
       R"({"type":"test","name":"golden_c","event":"failed","exec_time":2.000000000,"reason":"interrupted"})"
       "\n"

@@ -98,6 +98,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--fail-fast", "", [](ParseState& s) { s.options.fail_fast = true; }, nullptr},
     {"--show-output", "", [](ParseState& s) { s.options.show_output = true; }, nullptr},
     {"--nocapture", "--no-capture", [](ParseState& s) { s.options.nocapture = true; }, nullptr},
+    {"--keep-failed-homes", "", [](ParseState& s) { s.options.keep_failed_homes = true; }, nullptr},
     {"--ignored", "", [](ParseState& s) { s.options.ignored_only = true; }, nullptr},
     {"--include-ignored", "", [](ParseState& s) { s.options.include_ignored = true; }, nullptr},
     {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
@@ -265,6 +266,8 @@ Options:
   --show-output       show the records of passing cases' tool runs too
   --nocapture         show each tool run's record as the run ends, in place
                       of the records beside the failures; also --no-capture
+  --keep-failed-homes leave the home of a case that fails or is cut short
+                      in place for a look inside; its record says it is kept
   --color WHEN        auto (the default: only on a terminal, and only while
                       NO_COLOR is unset or empty), always or never
   --junit PATH        also write a JUnit XML report of the run to PATH,

@@ -39,6 +39,8 @@ struct Options {
   bool show_output = false;
   // Show each tool run's record as the run ends.
   bool nocapture = false;
+  // Leave a failing (or cut short) case's homes in place.
+  bool keep_failed_homes = false;
   // --ignored: only the ignored cases, which are none; --include-ignored:
   // those as well as the others, which is all of them.
   bool ignored_only = false;

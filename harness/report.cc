@@ -55,11 +55,17 @@ void Report::case_finished(const CaseResult& result) {
   out_ << " (" << format_elapsed(result.duration) << ")" << std::endl;
 }
 
-void Report::case_slow(std::string_view name) {
+void Report::case_slow(std::string_view name, const RunningCommand* running) {
   end_terse_line();
   std::string seconds = format_threshold(slow_threshold_);
   out_ << name << " has been running for over " << seconds
-       << (seconds == "1" ? " second" : " seconds") << std::endl;
+       << (seconds == "1" ? " second" : " seconds");
+  if (running) {
+    out_ << "; its tool run " << running->number << " has been running for "
+         << format_elapsed(running->running_for) << ": ";
+    write_report_text(out_, running->command);
+  }
+  out_ << std::endl;
 }
 
 void Report::case_output_held(std::string_view name, std::string_view command,
@@ -122,6 +128,22 @@ void Report::end(const RunEnd& run) {
     out_ << "\nfailures:\n";
     for (const CaseResult& result : run.results) {
       if (result.outcome == CaseOutcome::kFailed) out_ << "    " << result.name << '\n';
+    }
+  }
+
+  // An interrupted case is no failure, but what it was running when it was
+  // cut short is what a person looks for after stopping a run that hangs.
+  bool any_cut_short = false;
+  for (const CaseResult& result : run.results) {
+    any_cut_short |= result.outcome == CaseOutcome::kInterrupted &&
+                     (!result.runs.empty() || !result.homes.empty());
+  }
+  if (any_cut_short) {
+    out_ << "\ninterrupted:\n";
+    for (const CaseResult& result : run.results) {
+      if (result.outcome != CaseOutcome::kInterrupted) continue;
+      out_ << "\n---- " << result.name << " ----\n";
+      write_case_text(result, true);
     }
   }
 

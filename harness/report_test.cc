@@ -139,20 +139,23 @@ TEST(Report, FailureShowsItsMessageWholeThenItsToolRunsUnderHeadersOfTheirOwn) {
             "  left: 3\n"
             " right: 0\n"
             "\n"
-            "---- golden_setup: tool run 1 ----\n"
+            "== golden_setup: tool run 1 ==\n"
             "command: kiv setup testid\n"
             "home: /tmp/home\n"
+            "stdin: closed\n"
             "exit code: 3\n"
             "-- stdout: empty --\n"
             "-- stderr: 19 bytes --\n"
-            "oops: no state dir\n"
+            "| oops: no state dir\n"
             "\n"
-            "---- golden_setup: tool run 2 ----\n"
+            "== golden_setup: tool run 2 ==\n"
             "command: kiv list\n"
             "home: /tmp/home\n"
+            "stdin: closed\n"
             "exit code: none, the tool did not exit normally\n"
             "-- stdout: 7 bytes --\n"
-            "partial\n"
+            "| partial\n"
+            "\\ no line feed at the end\n"
             "-- stderr: empty --\n"
             "\n"
             "failures:\n"
@@ -170,7 +173,7 @@ TEST(Report, PassingCasesRunsAreShownOnlyWithShowOutput) {
     Report report(out, {.show_output = show}, 60s);
     report.end({.results = {&result, 1}, .elapsed = 0ms});
     EXPECT_EQ(
-        out.str().find("---- golden_a: tool run 1 ----\ncommand: kiv list\n") != std::string::npos,
+        out.str().find("== golden_a: tool run 1 ==\ncommand: kiv list\n") != std::string::npos,
         show)
         << out.str();
     EXPECT_EQ(out.str().find("\nsuccesses:\n    golden_a\n") != std::string::npos, show);
@@ -185,8 +188,8 @@ TEST(Report, NocaptureShowsEachRunAsItEndsAndNotAgain) {
   for (const ToolRunRecord& run : result.runs)
     report.case_tool_run("golden_a", run);
   const std::string live = out.str();
-  EXPECT_TRUE(live.starts_with("---- golden_a: tool run 1 ----\ncommand: kiv a\n")) << live;
-  EXPECT_NE(live.find("---- golden_a: tool run 2 ----\ncommand: kiv b\n"), std::string::npos);
+  EXPECT_TRUE(live.starts_with("== golden_a: tool run 1 ==\ncommand: kiv a\n")) << live;
+  EXPECT_NE(live.find("== golden_a: tool run 2 ==\ncommand: kiv b\n"), std::string::npos);
   report.end({.results = {&result, 1}, .elapsed = 0ms});
   EXPECT_NE(out.str().find("---- golden_a ----\nboom\n\nfailures:\n"), std::string::npos)
       << out.str();
@@ -202,7 +205,8 @@ TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
   EXPECT_NE(out.str().find("esc \\x1b[31m rlo \\u{202e} lit \\\\x1b path C:\\kiv\n"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n\\x01 \\xff\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n| \\x01 \\xff\n"), std::string::npos)
+      << out.str();
 }
 
 TEST(Report, TerseGivesACharacterACaseAndCountsEveryLine) {

@@ -40,6 +40,7 @@ struct Recorder : RunObserver {
   };
   std::vector<Event> events;
   std::function<void(std::string_view)> on_slow;
+  std::vector<RunningCommand> slow_runs;
 
   void case_started(std::string_view name) override {
     events.push_back({"started", std::string(name)});
@@ -47,8 +48,9 @@ struct Recorder : RunObserver {
   void case_finished(const CaseResult& result) override {
     events.push_back({"finished", std::string(result.name)});
   }
-  void case_slow(std::string_view name) override {
+  void case_slow(std::string_view name, const RunningCommand* running = nullptr) override {
     events.push_back({"slow", std::string(name)});
+    if (running) slow_runs.push_back(*running);
     if (on_slow) on_slow(name);
   }
   void case_output_held(std::string_view name, std::string_view command,

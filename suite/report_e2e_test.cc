@@ -33,7 +33,7 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   // header line of its own.
   EXPECT_EQ(failure_block(run.out, "golden_setup"),
             "assertion `left == right` failed: exit code mismatch for setup\n  left: 3\n right: 0");
-  const std::string record_header = "\n\n---- golden_setup: tool run 1 ----\ncommand: ";
+  const std::string record_header = "\n\n== golden_setup: tool run 1 ==\ncommand: ";
   const auto at = run.out.find(record_header);
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string record = run.out.substr(at + 2, run.out.find("\nfailures:\n", at) - at - 2);
@@ -42,12 +42,17 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   EXPECT_THAT(record, HasSubstr(" setup testid\nhome: " + platform::path_display(temp_dir() / "")));
   EXPECT_THAT(record, HasSubstr("\nexit code: 3\nended: exited with code 3\n-- stdout: empty --\n"
                                 "-- stderr: 19 bytes --\n"
-                                "oops: no state dir\n"));
+                                "| oops: no state dir\n"));
+  // No line of the section, the tool's own included, reads as the header
+  // of another case's section.
+  const std::string section = run.out.substr(run.out.find("---- golden_setup ----\n") + 1);
+  EXPECT_THAT(section.substr(0, section.find("\nfailures:\n")), Not(HasSubstr("\n---- ")));
   EXPECT_TRUE(temp_dir_is_empty());
 
   const std::string xml = platform::read_file(junit);
-  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n---- golden_setup: tool run 1 ----\ncommand: "));
-  EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\noops: no state dir\n</failure>"));
+  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n== golden_setup: tool run 1 ==\ncommand: "));
+  EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\n| oops: no state dir\n\nhome "));
+  EXPECT_THAT(xml, HasSubstr("  file  .claude/settings.json ("));
 }
 
 TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
@@ -56,9 +61,9 @@ TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
   EXPECT_EQ(run.status, 101);
   EXPECT_LT(run.out.size(), 8192u);
   EXPECT_THAT(run.out, HasSubstr("-- stderr: 10485760 bytes, the first 2048 and the last 2048 "
-                                 "shown --\n" +
-                                 std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n" +
-                                 std::string(2048, 'e') + "\n"));
+                                 "shown --\n| " +
+                                 std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n| " +
+                                 std::string(2048, 'e') + "\n\\ no line feed at the end\n"));
 }
 
 TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
@@ -67,8 +72,8 @@ TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
   EXPECT_THAT(quiet.out, Not(HasSubstr("tool run")));
   const SuiteRun shown = run_suite({"--exact", "golden_setup", "--show-output"});
   EXPECT_EQ(shown.status, 0);
-  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n---- golden_setup: tool run 1 ----\n"));
-  EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\nREADY:testid\n"));
+  EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n== golden_setup: tool run 1 ==\n"));
+  EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\n| READY:testid\n"));
 }
 
 // How a runner that drives libtest binaries runs a suite: it lists the
@@ -87,7 +92,7 @@ TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
     const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
     EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
     EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
+    EXPECT_THAT(run.out, HasSubstr("== " + name + ": tool run 1 ==\ncommand: "));
     EXPECT_THAT(run.out, HasSubstr("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; " +
                                    of_all(1) + " filtered out; finished in "));
   }
