@@ -107,6 +107,49 @@ TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
               HasSubstr(of_all(0) + " passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
 }
 
+TEST_F(ReportTest, KeepFailedHomesLeavesAFailedCasesHomeAndListsWhatItHeld) {
+  write_behaviour(default_tool(), kSetupFails);
+  const fs::path junit = scratch() / "report.xml";
+  const SuiteRun run = run_suite(
+      {"--keep-failed-homes", "--test-threads", "1", "--junit", platform::path_to_utf8(junit)});
+  EXPECT_EQ(run.status, 101);
+  const std::string home_line = record_field(record_block(run.out, "golden_setup", 1), "home");
+  ASSERT_TRUE(home_line.ends_with(" (kept)")) << run.out;
+  const fs::path home = platform::path_from_utf8(
+      home_line.substr(0, home_line.size() - std::string(" (kept)").size()));
+  ASSERT_TRUE(fs::is_directory(home)) << home_line;
+  // Only the failed case's home stays; the passing cases' went as always.
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(temp_dir()))
+    left.push_back(entry.path());
+  EXPECT_EQ(left, std::vector<fs::path>{home});
+
+  // The section lists what the home holds, as it still holds it.
+  std::vector<std::string> walked;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    std::string line = entry.is_directory() ? "  dir   " : "  file  ";
+    line += platform::path_display_generic(entry.path().lexically_relative(home));
+    if (!entry.is_directory()) line += " (" + std::to_string(entry.file_size()) + " bytes)";
+    walked.push_back(line + "\n");
+  }
+  std::sort(walked.begin(), walked.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(8) < b.substr(8); });
+  std::string listing = "\nhome " + home_line + " held " + std::to_string(walked.size()) +
+                        " entries when the case ended:\n";
+  for (const std::string& line : walked)
+    listing += line;
+  EXPECT_THAT(run.out, HasSubstr(listing + "\nfailures:\n"));
+  EXPECT_THAT(platform::read_file(junit), HasSubstr(listing + "</failure>"));
+  fs::remove_all(home);
+
+  // Without the option the failed case's home goes too.
+  const SuiteRun plain = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(plain.status, 101);
+  EXPECT_THAT(record_field(record_block(plain.out, "golden_setup", 1), "home"),
+              Not(HasSubstr("(kept)")));
+  EXPECT_TRUE(temp_dir_is_empty());
+}
+
 TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
   write_behaviour(default_tool(), kSetupFails);
   const SuiteRun run = run_suite({"--fail-fast", "--test-threads=1", "-q", "golden_s"});
