@@ -15,6 +15,8 @@ TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
   std::ostringstream out;
   JsonReport report(out);
   report.case_slow("golden_a");
+  const RunningCommand running{"kiv live", 1, 1500ms};
+  report.case_slow("golden_a", &running);
   report.case_output_held("golden_a", "kiv setup 'a b'", 5s);
   CaseResult failed{"golden_b", CaseOutcome::kFailed, "boom", 1s};
   failed.runs = {{.command = "kiv", .exit_code = 2, .err = excerpt_of("bad\n")}};
@@ -24,6 +26,8 @@ TEST(JsonReport, NoticesAreTimeoutEventsAndFailuresCarryTheirTextInStdout) {
   EXPECT_EQ(
       out.str(),
       R"({"type":"test","event":"timeout","name":"golden_a"})"
+      "\n"
+      R"({"type":"test","event":"timeout","name":"golden_a","command":"kiv live","tool_run":1,"running_for":1.500000000})"
       "\n"
       R"({"type":"test","event":"timeout","name":"golden_a","notice":"output_held","command":"kiv setup 'a b'","waited":5})"
       "\n"

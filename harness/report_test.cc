@@ -264,6 +264,15 @@ TEST(Report, SlowNoticeGivesTheThresholdInSeconds) {
   }
 }
 
+TEST(Report, SlowNoticeNamesTheRunStillGoingAndForHowLong) {
+  std::ostringstream out;
+  const RunningCommand running{"kiv live \x1b", 2, 58120ms};
+  Report(out, {}, 60s).case_slow("golden_x", &running);
+  EXPECT_EQ(out.str(),
+            "golden_x has been running for over 60 seconds; its tool run 2 has been running for "
+            "58.12s: kiv live \\x1b\n");
+}
+
 TEST(Report, HeldOutputNoticeNamesTheCaseTheCommandAndTheWait) {
   std::ostringstream out;
   Report report(out, {}, 60s);

@@ -260,6 +260,34 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
                               {"started", "stuck"}, {"slow", "stuck"}, {"finished", "stuck"}}));
 }
 
+TEST(RunCases, ASlowCaseIsNamedWithTheToolRunItHasGoing) {
+  std::promise<void> noticed;
+  std::future<void> notice = noticed.get_future();
+  std::vector<Case> cases = {
+      {"quick", [] {}},
+      {"stuck",
+       [&] {
+         note_run_started("kiv setup");
+         note_run_ended();
+         std::this_thread::sleep_for(20ms);
+         note_run_started("kiv live");
+         notice.wait_for(kGiveUp);
+         note_run_ended();
+       }},
+  };
+  Recorder recorder;
+  recorder.on_slow = [&](std::string_view name) {
+    if (name == "stuck") noticed.set_value();
+  };
+  run_cases(cases, {.threads = 2, .slow_threshold = 50ms}, recorder);
+  ASSERT_EQ(recorder.slow_runs.size(), 1u);
+  EXPECT_EQ(recorder.slow_runs[0].command, "kiv live");
+  EXPECT_EQ(recorder.slow_runs[0].number, 2u);
+  // Started some 20 ms after the case, so it has run for less than the case.
+  EXPECT_GT(recorder.slow_runs[0].running_for, 0ns);
+  EXPECT_LT(recorder.slow_runs[0].running_for, 50ms);
+}
+
 TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStays) {
   // Each case notes on its own thread what its dropped homes left behind;
   // the retry comes only after every case has ended.
