@@ -25,6 +25,19 @@ bool is_piped(const ToolCall& call) {
   return call.command.find(" deliver ") != std::string::npos;
 }
 
+TEST_F(SpineWindowsTest, ARecordGivesTheVariablesAndTheCommandLineAndNoScript) {
+  write_behaviour(default_tool(), {"exit setup 3"});
+  const SuiteRun run = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(run.status, 101);
+  const std::string record = record_block(run.out, "golden_setup", 1);
+  EXPECT_EQ(record_field(record, "command line"),
+            "\"" + platform::path_to_utf8(default_tool()) + "\" setup testid")
+      << record;
+  EXPECT_THAT(record, ::testing::HasSubstr("\nenvironment:\n  HOME=" +
+                                           record_field(record, "home") + "\n  USERPROFILE="));
+  EXPECT_THAT(record, Not(::testing::HasSubstr("paste into sh")));
+}
+
 TEST_F(SpineWindowsTest, InheritedVariablesInAnotherSpellingAreReplacedOrUsed) {
   // The suite inherits "home", "Kiv" and "Path": the first two give way to
   // the block's HOME and KIV; "Path" is where bash is found.
