@@ -283,8 +283,10 @@ Options:
   --                  end the options: what follows is taken as FILTERs
 
 A failed case's report shows its message, then a record of each tool run
-it made: the command, its home, its exit code and the first and last 2048
-bytes of its standard output and standard error.
+it made: the command, its home, the variables it set, its standard input,
+a line that runs it again by hand (POSIX) or its command line (Windows),
+its exit code and how it ended, and the first and last 2048 bytes of its
+standard output and standard error; then what its home held.
 
 Environment:
   GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not
