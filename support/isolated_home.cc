@@ -99,16 +99,16 @@ IsolatedHome::IsolatedHome(platform::TempDir dir)
 
 IsolatedHome::~IsolatedHome() {
   if (dir_.path().empty() || std::uncaught_exceptions() <= exceptions_before_) return;
+  const bool keep = harness::keep_failed_homes();
   try {
     harness::HomeListing listing = list_home(dir_.path());
-    if (harness::keep_failed_homes()) {
-      listing.kept = true;
-      dir_.keep();
-    }
+    listing.kept = keep;
     harness::note_home_left(std::move(listing));
-  } catch (const std::bad_alloc&) {
-    // The home goes without its listing.
+  } catch (...) {
+    // A destructor cannot report; the home goes (or stays) without its
+    // listing.
   }
+  if (keep) dir_.keep();
 }
 
 IsolatedHome isolated_home() {
