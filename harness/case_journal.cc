@@ -38,4 +38,33 @@ void note_output_held(std::string command, std::chrono::nanoseconds waited) {
   if (CaseJournal* journal = current_journal()) journal->output_held(std::move(command), waited);
 }
 
+void note_run_started(std::string command) {
+  if (CaseJournal* journal = current_journal()) journal->run_started(std::move(command));
+}
+
+void note_run_ended() noexcept {
+  if (CaseJournal* journal = current_journal()) {
+    try {
+      journal->run_ended();
+    } catch (const std::bad_alloc&) {
+      // Only the notice of a long case would lack its command.
+    }
+  }
+}
+
+void note_home_left(HomeListing listing) noexcept {
+  if (CaseJournal* journal = current_journal()) {
+    try {
+      journal->home_left(std::move(listing));
+    } catch (const std::bad_alloc&) {
+      // The listing only helps to read a failure; the case's end goes on.
+    }
+  }
+}
+
+bool keep_failed_homes() noexcept {
+  const CaseJournal* journal = current_journal();
+  return journal != nullptr && journal->keep_failed_homes();
+}
+
 }  // namespace harness

@@ -1,5 +1,6 @@
 // A case's text, as every report gives it: its failure message, then the
-// records of its tool runs (tool_run_record.h). Each report escapes the
+// records of its tool runs (tool_run_record.h), then, beside a message, what
+// the homes it dropped held (home_listing.h). Each report escapes the
 // message as it escapes messages, and the rest as it escapes text.
 //
 // The forms differ only in how a message that does not end in a line feed
@@ -12,6 +13,7 @@
 
 #include <string_view>
 
+#include "harness/home_listing.h"
 #include "harness/runner.h"
 #include "harness/tool_run_record.h"
 
@@ -31,14 +33,23 @@ template <typename WriteMessage, typename WriteText>
 void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&& write_message,
                      WriteText&& write_text) {
   const bool records = form.records && !result.runs.empty();
+  const bool homes = form.message && !result.homes.empty();
   if (form.message) {
     write_message(result.message);
     if (!result.message.empty() && !result.message.ends_with('\n') &&
-        (form.message_ends_line || records)) {
+        (form.message_ends_line || records || homes)) {
       write_text(std::string_view("\n"));
     }
   }
   if (records) write_text(std::string_view(tool_runs_text(result.name, result.runs)));
+  if (homes) {
+    std::string text;
+    for (const HomeListing& listing : result.homes) {
+      text += '\n';
+      append_home_listing_text(text, listing);
+    }
+    write_text(std::string_view(text));
+  }
 }
 
 }  // namespace harness

@@ -113,8 +113,8 @@ class WatchedReport final : public RunObserver {
     report_.case_tool_run(name, record);
     check();
   }
-  void case_slow(std::string_view name) override {
-    report_.case_slow(name);
+  void case_slow(std::string_view name, const RunningCommand* running = nullptr) override {
+    report_.case_slow(name, running);
     check();
   }
   void case_output_held(std::string_view name, std::string_view command,
@@ -196,6 +196,7 @@ Execution execute(std::span<const Case> selected, const Options& options, const 
                        .slow_threshold = context.slow_threshold,
                        .stop_starting = stop_starting};
   if (context.remove_again) settings.remove_again = context.remove_again;
+  settings.keep_failed_homes = options.keep_failed_homes;
   execution.results = run_cases(selected, settings, watched);
   execution.elapsed = std::chrono::steady_clock::now() - start;
   return execution;

@@ -586,11 +586,11 @@ TEST(RunMain, EveryReportOfTheRunHearsEachEvent) {
                                       throw CaseFailure("boom");
                                     }}};
   EXPECT_EQ(run({"--nocapture", "--junit=r.xml"}, cases), kFailureStatus);
-  EXPECT_NE(run.out.str().find("---- golden_run: tool run 1 ----\ncommand: kiv live\n"),
+  EXPECT_NE(run.out.str().find("== golden_run: tool run 1 ==\ncommand: kiv live\n"),
             std::string::npos)
       << run.out.str();
   EXPECT_NE(xml.find("<failure type=\"failure\" message=\"boom\">boom\n\n"
-                     "---- golden_run: tool run 1 ----\ncommand: kiv live\n"),
+                     "== golden_run: tool run 1 ==\ncommand: kiv live\n"),
             std::string::npos)
       << xml;
 

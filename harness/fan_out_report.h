@@ -31,9 +31,9 @@ class FanOutReport final : public Reporter {
     for (const auto& report : reports_)
       report->case_finished(result);
   }
-  void case_slow(std::string_view name) override {
+  void case_slow(std::string_view name, const RunningCommand* running = nullptr) override {
     for (const auto& report : reports_)
-      report->case_slow(name);
+      report->case_slow(name, running);
   }
   void case_output_held(std::string_view name, std::string_view command,
                         std::chrono::nanoseconds waited) override {

@@ -42,7 +42,7 @@ void JsonReport::case_finished(const CaseResult& result) {
 }
 
 void JsonReport::write_case_text(const CaseResult& result) {
-  if (result.message.empty() && result.runs.empty()) return;
+  if (result.message.empty() && result.runs.empty() && result.homes.empty()) return;
   out_ << R"(,"stdout":")";
   harness::write_case_text(
       result, {}, [this](const Message& message) { write_json_message_chars(out_, message); },
@@ -50,8 +50,13 @@ void JsonReport::write_case_text(const CaseResult& result) {
   out_ << '"';
 }
 
-void JsonReport::case_slow(std::string_view name) {
-  out_ << R"({"type":"test","event":"timeout","name":)" << json_string(name) << '}' << std::endl;
+void JsonReport::case_slow(std::string_view name, const RunningCommand* running) {
+  out_ << R"({"type":"test","event":"timeout","name":)" << json_string(name);
+  if (running) {
+    out_ << R"(,"command":)" << json_string(running->command) << R"(,"tool_run":)"
+         << running->number << R"(,"running_for":)" << format_seconds(running->running_for);
+  }
+  out_ << '}' << std::endl;
 }
 
 void JsonReport::case_output_held(std::string_view name, std::string_view command,

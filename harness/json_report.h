@@ -51,7 +51,7 @@ class JsonReport final : public Reporter {
   void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) override;
   void case_started(std::string_view name) override;
   void case_finished(const CaseResult& result) override;
-  void case_slow(std::string_view name) override;
+  void case_slow(std::string_view name, const RunningCommand* running = nullptr) override;
   void case_output_held(std::string_view name, std::string_view command,
                         std::chrono::nanoseconds waited) override;
   void end(const RunEnd& run) override;

@@ -24,6 +24,8 @@ TEST(JsonReport, SlowIsLibtestsTimeoutAndFailuresCarryTheirTextInStdout) {
   std::ostringstream out, err;
   JsonReport report(out, err);
   report.case_slow("golden_a");
+  const RunningCommand running{"kiv live", 1, 1500ms};
+  report.case_slow("golden_a", &running);
   CaseResult failed{"golden_b", CaseOutcome::kFailed, "boom", 1s};
   failed.runs = {{.command = "kiv", .exit_code = 2, .err = excerpt_of("bad\n")}};
   report.case_finished(failed);
@@ -32,6 +34,8 @@ TEST(JsonReport, SlowIsLibtestsTimeoutAndFailuresCarryTheirTextInStdout) {
   EXPECT_EQ(
       out.str(),
       R"({"type":"test","event":"timeout","name":"golden_a"})"
+      "\n"
+      R"({"type":"test","event":"timeout","name":"golden_a","command":"kiv live","tool_run":1,"running_for":1.500000000})"
       "\n"
       R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n)" +
           json_chars(tool_runs_text(failed.name, failed.runs)) +

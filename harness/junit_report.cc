@@ -96,7 +96,7 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
       case CaseOutcome::kInterrupted:
         out << ">\n    <error" + attribute("type", "interrupted") +
                    attribute("message", kInterruptedMessage);
-        if (result.runs.empty()) {
+        if (result.runs.empty() && result.homes.empty()) {
           out << "/>\n  </testcase>\n";
         } else {
           out << ">";

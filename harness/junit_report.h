@@ -85,7 +85,7 @@ class JunitReport final : public Reporter {
   void begin(std::size_t, std::optional<std::uint64_t>) override {}
   void case_started(std::string_view) override {}
   void case_finished(const CaseResult&) override {}
-  void case_slow(std::string_view) override {}
+  void case_slow(std::string_view, const RunningCommand* = nullptr) override {}
   void case_output_held(std::string_view, std::string_view, std::chrono::nanoseconds) override {}
   void end(const RunEnd& run) override;
 

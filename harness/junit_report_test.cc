@@ -69,8 +69,9 @@ TEST(JunitXml, FailureTextIsTheMessageThenTheRecords) {
   const RunEnd run{.results = {&result, 1}};
   std::string xml = junit_xml({.run = run, .started = {}});
   EXPECT_NE(xml.find("<failure type=\"failure\" message=\"first\">first\nsecond\n\n"
-                     "---- golden_a: tool run 1 ----\ncommand: kiv setup\nhome: /h\n"
-                     "exit code: 3\n-- stdout: empty --\n-- stderr: 4 bytes --\noops\n"
+                     "== golden_a: tool run 1 ==\ncommand: kiv setup\nhome: /h\nstdin: closed\n"
+                     "exit code: 3\n-- stdout: empty --\n-- stderr: 4 bytes --\n| oops\n"
+                     "\\ no line feed at the end\n"
                      "</failure>"),
             std::string::npos)
       << xml;

@@ -98,6 +98,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--fail-fast", "", [](ParseState& s) { s.options.fail_fast = true; }, nullptr},
     {"--show-output", "", [](ParseState& s) { s.options.show_output = true; }, nullptr},
     {"--nocapture", "--no-capture", [](ParseState& s) { s.options.nocapture = true; }, nullptr},
+    {"--keep-failed-homes", "", [](ParseState& s) { s.options.keep_failed_homes = true; }, nullptr},
     {"--ignored", "", [](ParseState& s) { s.options.ignored_only = true; }, nullptr},
     {"--include-ignored", "", [](ParseState& s) { s.options.include_ignored = true; }, nullptr},
     {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
@@ -287,6 +288,8 @@ Options:
                       JSON, as their ok events' stdout)
   --nocapture         show each tool run's record as the run ends, in place
                       of the records beside the failures; also --no-capture
+  --keep-failed-homes leave the home of a case that fails or is cut short
+                      in place for a look inside; its record says it is kept
   --color WHEN        auto (the default: only on a terminal, and only while
                       NO_COLOR is unset or empty), always or never
   --junit PATH        also write a JUnit XML report of the run to PATH,
@@ -302,8 +305,10 @@ Options:
   --                  end the options: what follows is taken as FILTERs
 
 A failed case's report shows its message, then a record of each tool run
-it made: the command, its home, its exit code and the first and last 2048
-bytes of its standard output and standard error.
+it made: the command, its home, the variables it set, its standard input,
+a line that runs it again by hand (POSIX) or its command line (Windows),
+its exit code and how it ended, and the first and last 2048 bytes of its
+standard output and standard error; then what its home held.
 
 Environment:
   GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not

@@ -41,6 +41,8 @@ struct Options {
   bool nocapture = false;
   // Each text result line gives the case's time too.
   bool report_time = false;
+  // Leave a failing (or cut short) case's homes in place.
+  bool keep_failed_homes = false;
   // --ignored: only the ignored cases, which are none; --include-ignored:
   // those as well as the others, which is all of them.
   bool ignored_only = false;

@@ -85,11 +85,17 @@ void Report::write_progress(std::size_t count) {
   column_ = 0;
 }
 
-void Report::case_slow(std::string_view name) {
+void Report::case_slow(std::string_view name, const RunningCommand* running) {
   end_open_line();
   std::string seconds = format_threshold(slow_threshold_);
   out_ << "test " << name << " has been running for over " << seconds
-       << (seconds == "1" ? " second" : " seconds") << std::endl;
+       << (seconds == "1" ? " second" : " seconds");
+  if (running) {
+    out_ << "; its tool run " << running->number << " has been running for "
+         << format_elapsed(running->running_for) << ": ";
+    write_report_text(out_, running->command);
+  }
+  out_ << std::endl;
 }
 
 void Report::case_output_held(std::string_view name, std::string_view command,
@@ -126,8 +132,8 @@ void Report::write_results(std::string_view heading, const RunEnd& run, CaseOutc
   for (const CaseResult& result : run.results) {
     if (result.outcome != outcome) continue;
     names.push_back(result.name);
-    const bool has_text =
-        (with_message && !result.message.empty()) || (!style_.nocapture && !result.runs.empty());
+    const bool has_text = (with_message && (!result.message.empty() || !result.homes.empty())) ||
+                          (!style_.nocapture && !result.runs.empty());
     if (!has_text) continue;
     if (!any_text) out_ << '\n';
     any_text = true;
@@ -150,6 +156,15 @@ void Report::end(const RunEnd& run) {
 
   if (style_.show_output) write_results("successes", run, CaseOutcome::kPassed);
   if (counts.failed > 0) write_results("failures", run, CaseOutcome::kFailed);
+
+  // An interrupted case is no failure, but what it was running when it was
+  // cut short is what a person looks for after stopping a run that hangs.
+  bool any_cut_short = false;
+  for (const CaseResult& result : run.results) {
+    any_cut_short |= result.outcome == CaseOutcome::kInterrupted &&
+                     (!result.runs.empty() || !result.homes.empty());
+  }
+  if (any_cut_short) write_results("interrupted", run, CaseOutcome::kInterrupted);
 
   if (!run.not_run.empty()) {
     out_ << "\nnot run (" << run.not_run_reason << "):\n";

@@ -158,10 +158,11 @@ class JsonReport(unittest.TestCase):
         self.assertEqual(failed["event"], "failed")
         message = MESSAGE_START + "\x01\x1b[31m \ufffd end\x00\r\n"
         self.assertTrue(failed["stdout"].startswith(
-            message + "\n---- golden_fixture_fails: tool run 1 ----\n"
-            "command: kiv setup 'a b'\nhome: /tmp/home\nexit code: 3\n"), failed["stdout"])
-        self.assertIn("-- stdout: 21 bytes --\nC:\\kiv\\bin \\x01 \x01 end\n", failed["stdout"])
-        self.assertIn("rlo \u202e ls \u2028 end\n", failed["stdout"])
+            message + "\n== golden_fixture_fails: tool run 1 ==\n"
+            "command: kiv setup 'a b'\nhome: /tmp/home\nstdin: closed\nexit code: 3\n"),
+            failed["stdout"])
+        self.assertIn("-- stdout: 21 bytes --\n| C:\\kiv\\bin \\x01 \x01 end\n", failed["stdout"])
+        self.assertIn("| rlo \u202e ls \u2028 end\n", failed["stdout"])
         # Raw control bytes would be a JSON parser's error, and raw U+2028 and
         # U+2029 end a line of JavaScript; check anyway that none got through.
         self.assertFalse(any(b < 0x20 for b in done.stdout.replace(b"\n", b"")))
@@ -174,8 +175,8 @@ class TextReport(unittest.TestCase):
         done = run(["fails"])
         self.assertEqual(done.returncode, 101, done.stderr)
         self.assertIn(b"second line\\x01\\x1b[31m \\xff end\\x00\\x0d\n", done.stdout)
-        self.assertIn(b"\nC:\\kiv\\bin \\\\x01 \\x01 end\n", done.stdout)
-        self.assertIn(b"\nrlo \\u{202e} ls \\u{2028} end\n", done.stdout)
+        self.assertIn(b"\n| C:\\kiv\\bin \\\\x01 \\x01 end\n", done.stdout)
+        self.assertIn(b"\n| rlo \\u{202e} ls \\u{2028} end\n", done.stdout)
         self.assertFalse(any(b < 0x20 and b not in b"\n" for b in done.stdout), done.stdout)
 
 
@@ -237,9 +238,9 @@ class JunitReport(unittest.TestCase):
         # was. The records follow the message.
         self.assertTrue(failure.text.startswith(
             MESSAGE_START + "\\x01\\x1b[31m \\xff end\\x00\r\n\n"
-            "---- golden_fixture_fails: tool run 1 ----\n"), failure.text)
-        self.assertIn("\nC:\\kiv\\bin \\\\x01 \\x01 end\n", failure.text)
-        self.assertIn("\nrlo \\u{202e} ls \\u{2028} end\n", failure.text)
+            "== golden_fixture_fails: tool run 1 ==\n"), failure.text)
+        self.assertIn("\n| C:\\kiv\\bin \\\\x01 \\x01 end\n", failure.text)
+        self.assertIn("\n| rlo \\u{202e} ls \\u{2028} end\n", failure.text)
         self.validate(self.path)
 
     def test_an_interrupted_run_names_every_selected_case(self):

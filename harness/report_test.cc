@@ -281,7 +281,8 @@ TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
   EXPECT_NE(out.str().find("esc \\x1b[31m rlo \\u{202e} lit \\\\x1b path C:\\kiv\n"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n\\x01 \\xff\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("-- stdout: 3 bytes --\n| \\x01 \\xff\n"), std::string::npos)
+      << out.str();
 }
 
 // libtest's terse rows: a character a passing case; a failed case on a line
@@ -376,6 +377,16 @@ TEST(Report, SlowNoticeGivesTheThresholdInSeconds) {
     Report(out, {.colour = true}, row.threshold).case_slow("golden_x");
     EXPECT_EQ(out.str(), row.line);
   }
+}
+
+TEST(Report, SlowNoticeNamesTheRunStillGoingAndForHowLong) {
+  std::ostringstream out;
+  const RunningCommand running{"kiv live \x1b", 2, 58120ms};
+  Report(out, {}, 60s).case_slow("golden_x", &running);
+  EXPECT_EQ(
+      out.str(),
+      "test golden_x has been running for over 60 seconds; its tool run 2 has been running for "
+      "58.12s: kiv live \\x1b\n");
 }
 
 TEST(Report, HeldOutputNoticeNamesTheCaseTheCommandAndTheWait) {

@@ -71,7 +71,14 @@ struct HeldOutput {
 // of output held open. One queue keeps them in the order they were told.
 struct CaseNews {
   std::size_t index;
-  std::variant<ToolRunRecord, HeldOutput> news;
+  std::variant<ToolRunRecord, HeldOutput, HomeListing> news;
+};
+
+// The tool run a case's thread has going, as its journal last told.
+struct CurrentRun {
+  std::string command;
+  std::size_t number = 0;
+  Clock::time_point started;
 };
 
 // The state shared between the coordinator and the workers. Finished indexes
@@ -82,6 +89,9 @@ struct Completions {
   std::condition_variable changed;
   std::vector<std::size_t> finished;
   std::vector<CaseNews> told;
+  // Per case, its tool run going, if any: read by the coordinator only to
+  // name what a long case is running.
+  std::vector<std::optional<CurrentRun>> current;
 
   bool any_news() const { return !finished.empty() || !told.empty(); }
 };
@@ -93,13 +103,29 @@ struct Completions {
 class WorkerJournal final : public CaseJournal {
  public:
   WorkerJournal(Completions& completions, std::size_t index, Outcome& outcome,
-                std::chrono::nanoseconds held_output_delay)
+                const RunSettings& settings)
       : completions_(completions),
         index_(index),
         outcome_(outcome),
-        held_output_delay_(held_output_delay) {}
+        held_output_delay_(settings.held_output_delay),
+        keep_failed_homes_(settings.keep_failed_homes) {}
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
+
+  void run_started(std::string command) override {
+    CurrentRun run{std::move(command), ++runs_started_, Clock::now()};
+    std::lock_guard lock(completions_.mutex);
+    completions_.current[index_] = std::move(run);
+  }
+
+  void run_ended() override {
+    std::lock_guard lock(completions_.mutex);
+    completions_.current[index_].reset();
+  }
+
+  void home_left(HomeListing listing) override { tell(std::move(listing)); }
+
+  bool keep_failed_homes() const noexcept override { return keep_failed_homes_; }
 
   void output_held(std::string command, std::chrono::nanoseconds waited) override {
     tell(HeldOutput{std::move(command), waited});
@@ -118,7 +144,7 @@ class WorkerJournal final : public CaseJournal {
   }
 
  private:
-  void tell(std::variant<ToolRunRecord, HeldOutput> news) {
+  void tell(std::variant<ToolRunRecord, HeldOutput, HomeListing> news) {
     try {
       {
         std::lock_guard lock(completions_.mutex);
@@ -135,11 +161,13 @@ class WorkerJournal final : public CaseJournal {
   std::size_t index_;
   Outcome& outcome_;
   std::chrono::nanoseconds held_output_delay_;
+  bool keep_failed_homes_;
+  std::size_t runs_started_ = 0;
 };
 
 void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
-                std::size_t index, std::chrono::nanoseconds held_output_delay) noexcept {
-  WorkerJournal journal(completions, index, outcome, held_output_delay);
+                std::size_t index, const RunSettings& settings) noexcept {
+  WorkerJournal journal(completions, index, outcome, settings);
   Clock::time_point start = Clock::now();
   {
     const JournalScope journal_scope(journal);
@@ -201,6 +229,7 @@ class Coordinator {
         results_(cases.size()),
         threads_(cases.size()) {
     completions_.finished.reserve(cases.size());
+    completions_.current.resize(cases.size());
   }
 
   std::vector<CaseResult> run() {
@@ -224,7 +253,7 @@ class Coordinator {
       running_.push_back({next_, Clock::now()});
       threads_[next_] =
           std::jthread(run_worker, std::cref(cases_[next_]), std::ref(outcomes_[next_]),
-                       std::ref(completions_), next_, settings_.held_output_delay);
+                       std::ref(completions_), next_, std::cref(settings_));
       ++next_;
     }
   }
@@ -258,6 +287,13 @@ class Coordinator {
       if (auto* record = std::get_if<ToolRunRecord>(&told.news)) {
         observer_.case_tool_run(name, *record);
         results_[told.index].runs.push_back(std::move(*record));
+      } else if (auto* listing = std::get_if<HomeListing>(&told.news)) {
+        // The home's runs were recorded before it went, so their records
+        // can say that it stays.
+        for (ToolRunRecord& run : results_[told.index].runs) {
+          if (listing->kept && run.home == listing->home) run.home_kept = true;
+        }
+        results_[told.index].homes.push_back(std::move(*listing));
       } else {
         const auto& notice = std::get<HeldOutput>(told.news);
         observer_.case_output_held(name, notice.command, notice.waited);
@@ -288,7 +324,14 @@ class Coordinator {
     for (Running& entry : running_) {
       if (!entry.noticed && now - entry.started >= settings_.slow_threshold) {
         entry.noticed = true;
-        observer_.case_slow(cases_[entry.index].name);
+        std::optional<RunningCommand> running;
+        {
+          std::lock_guard lock(completions_.mutex);
+          if (const auto& current = completions_.current[entry.index]) {
+            running = RunningCommand{current->command, current->number, now - current->started};
+          }
+        }
+        observer_.case_slow(cases_[entry.index].name, running ? &*running : nullptr);
       }
     }
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/home_listing.h"
 #include "harness/message.h"
 #include "harness/tool_run_record.h"
 #include "platform/temp_dir.h"
@@ -34,6 +35,18 @@ struct CaseResult {
   // The temporary directories (the case's home) that could not be removed
   // when the case ended, nor again once every case had ended, as UTF-8 text.
   std::vector<std::string> leftover_homes = {};
+  // What each home the case dropped while failing (or cut short) held.
+  std::vector<HomeListing> homes = {};
+};
+
+// The tool run a case has going, for the notice of a case that runs long.
+struct RunningCommand {
+  // As command_text.h renders it.
+  std::string command;
+  // Which of the case's tool runs it is, from 1.
+  std::size_t number = 0;
+  // How long it has been running.
+  std::chrono::nanoseconds running_for{};
 };
 
 // The message for a case that threw something not derived from
@@ -56,6 +69,9 @@ struct RunSettings {
   // How long a tool run on a case's thread waits for output held open after
   // its command ended before the observer hears of it.
   std::chrono::nanoseconds held_output_delay = platform::kDefaultHeldOutputDelay;
+  // Whether a failing case's homes are left in place (the journal's
+  // keep_failed_homes).
+  bool keep_failed_homes = false;
 };
 
 class RunObserver {
@@ -63,7 +79,9 @@ class RunObserver {
   // Just before the case's thread starts.
   virtual void case_started(std::string_view name) = 0;
   virtual void case_finished(const CaseResult& result) = 0;
-  virtual void case_slow(std::string_view name) = 0;
+  // The case has run longer than the threshold; `running` is the tool run
+  // it has going, if it has one.
+  virtual void case_slow(std::string_view name, const RunningCommand* running = nullptr) = 0;
   // The case's command (program and arguments, quoted where needed) ended
   // `waited` ago, but its output is still held open, so the case waits on:
   // what a tool run on the case's own thread noted in its journal

@@ -24,7 +24,7 @@ struct HeldRecorder : RunObserver {
 
   void case_started(std::string_view) override { check(); }
   void case_finished(const CaseResult&) override { check(); }
-  void case_slow(std::string_view) override { check(); }
+  void case_slow(std::string_view, const RunningCommand* = nullptr) override { check(); }
   void case_output_held(std::string_view name, std::string_view command,
                         std::chrono::nanoseconds waited) override {
     check();

@@ -40,6 +40,7 @@ struct Recorder : RunObserver {
   };
   std::vector<Event> events;
   std::function<void(std::string_view)> on_slow;
+  std::vector<RunningCommand> slow_runs;
 
   void case_started(std::string_view name) override {
     events.push_back({"started", std::string(name)});
@@ -47,8 +48,9 @@ struct Recorder : RunObserver {
   void case_finished(const CaseResult& result) override {
     events.push_back({"finished", std::string(result.name)});
   }
-  void case_slow(std::string_view name) override {
+  void case_slow(std::string_view name, const RunningCommand* running = nullptr) override {
     events.push_back({"slow", std::string(name)});
+    if (running) slow_runs.push_back(*running);
     if (on_slow) on_slow(name);
   }
   void case_output_held(std::string_view name, std::string_view command,
@@ -256,6 +258,34 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
   }
   EXPECT_EQ(stuck_events, (std::vector<Recorder::Event>{
                               {"started", "stuck"}, {"slow", "stuck"}, {"finished", "stuck"}}));
+}
+
+TEST(RunCases, ASlowCaseIsNamedWithTheToolRunItHasGoing) {
+  std::promise<void> noticed;
+  std::future<void> notice = noticed.get_future();
+  std::vector<Case> cases = {
+      {"quick", [] {}},
+      {"stuck",
+       [&] {
+         note_run_started("kiv setup");
+         note_run_ended();
+         std::this_thread::sleep_for(20ms);
+         note_run_started("kiv live");
+         notice.wait_for(kGiveUp);
+         note_run_ended();
+       }},
+  };
+  Recorder recorder;
+  recorder.on_slow = [&](std::string_view name) {
+    if (name == "stuck") noticed.set_value();
+  };
+  run_cases(cases, {.threads = 2, .slow_threshold = 50ms}, recorder);
+  ASSERT_EQ(recorder.slow_runs.size(), 1u);
+  EXPECT_EQ(recorder.slow_runs[0].command, "kiv live");
+  EXPECT_EQ(recorder.slow_runs[0].number, 2u);
+  // Started some 20 ms after the case, so it has run for less than the case.
+  EXPECT_GT(recorder.slow_runs[0].running_for, 0ns);
+  EXPECT_LT(recorder.slow_runs[0].running_for, 50ms);
 }
 
 TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStays) {

@@ -8,29 +8,42 @@ namespace harness {
 
 namespace {
 
+// The tool's own lines, each marked, so that none of them can read as a
+// line of the report.
+void append_marked(std::string& text, std::string_view part, bool note_missing_end = true) {
+  while (!part.empty()) {
+    const auto end = part.find('\n');
+    text += "| ";
+    text += part.substr(0, end);
+    text += '\n';
+    if (end == std::string_view::npos) {
+      if (note_missing_end) text += "\\ no line feed at the end\n";
+      return;
+    }
+    part.remove_prefix(end + 1);
+  }
+}
+
 void append_stream(std::string& text, std::string_view name, const StreamExcerpt& excerpt) {
   if (excerpt.total == 0) {
     text += "-- " + std::string(name) + ": empty --\n";
     return;
   }
-  auto ended = [&](std::string_view part) {
-    text += part;
-    if (!part.empty() && part.back() != '\n') text += '\n';
-  };
   const std::string total = std::to_string(excerpt.total);
   if (excerpt.left_out() == 0) {
     text += "-- " + std::string(name) + ": " + total + (excerpt.total == 1 ? " byte" : " bytes") +
             " --\n";
-    ended(excerpt.head);
-    ended(excerpt.tail);
+    append_marked(text, excerpt.head);
     return;
   }
   text += "-- " + std::string(name) + ": " + total + " bytes, the first " +
           std::to_string(excerpt.head.size()) + " and the last " +
           std::to_string(excerpt.tail.size()) + " shown --\n";
-  ended(excerpt.head);
+  // The cut falls inside a line as often as not; its two halves are marked
+  // as lines of their own, without a note of a missing line feed.
+  append_marked(text, excerpt.head, false);
   text += "-- " + std::to_string(excerpt.left_out()) + " bytes left out --\n";
-  ended(excerpt.tail);
+  append_marked(text, excerpt.tail);
 }
 
 }  // namespace
@@ -51,9 +64,31 @@ StreamExcerpt excerpt_of(std::string_view bytes, std::size_t keep) {
 
 void append_tool_run_text(std::string& text, std::string_view case_name, std::size_t number,
                           const ToolRunRecord& record) {
-  text += "---- " + std::string(case_name) + ": tool run " + std::to_string(number) + " ----\n";
+  text += "== " + std::string(case_name) + ": tool run " + std::to_string(number) + " ==\n";
   text += "command: " + record.command + "\n";
-  if (!record.home.empty()) text += "home: " + record.home + "\n";
+  if (!record.home.empty()) {
+    text += "home: " + record.home + (record.home_kept ? " (kept)" : "") + "\n";
+  }
+  if (!record.environment.empty()) {
+    text += "environment:\n";
+    for (const auto& [name, value] : record.environment)
+      text += "  " + name + "=" + value + "\n";
+  }
+  if (record.piped_script.empty()) {
+    text += "stdin: closed\n";
+  } else {
+    text +=
+        "stdin: closed; the tool reads what the script pipes to it: " + record.piped_script + "\n";
+  }
+  if (!record.reproduction.line.empty()) {
+    text += record.reproduction.label + ": " + record.reproduction.line + "\n";
+  }
+  if (!record.launch_error.empty()) {
+    text += "program: " + record.program_path + "\n";
+    text += "not started: " + record.launch_error + "\n";
+    return;
+  }
+  if (record.cut_short) text += "interrupted: the run was cut short; its output until then\n";
   if (record.exit_code == -1) {
     text += "exit code: none, the tool did not exit normally\n";
   } else {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace harness {
 
@@ -29,11 +31,35 @@ inline constexpr std::size_t kExcerptBytes = 2048;
 // not split into bytes that read as invalid.
 StreamExcerpt excerpt_of(std::string_view bytes, std::size_t keep = kExcerptBytes);
 
+// How to run a recorded command again by hand: a label ("paste into sh")
+// and the line itself (support/reproduction.h).
+struct Reproduction {
+  std::string label = {};
+  std::string line = {};
+};
+
 struct ToolRunRecord {
   // As the report renders commands (command_text.h).
   std::string command = {};
   // The home the run had, as UTF-8; empty when the command named none.
   std::string home = {};
+  // Whether the home was left in place when its case ended.
+  bool home_kept = false;
+  // The variables the run set on top of the suite's environment, in the
+  // order it set them; never the rest, which may hold secrets.
+  std::vector<std::pair<std::string, std::string>> environment = {};
+  // The script that pipes the tool its standard input, when a shell runs it;
+  // empty when the command's standard input is closed and nothing more.
+  std::string piped_script = {};
+  Reproduction reproduction = {};
+  // Set when the command could not be started: the error, and the path the
+  // lookup found or tried (or why it found none). Nothing below is then
+  // shown.
+  std::string launch_error = {};
+  std::string program_path = {};
+  // Whether an interruption cut the run short: what follows is what it had
+  // written until then.
+  bool cut_short = false;
   // -1 when the tool did not exit normally.
   std::int32_t exit_code = -1;
   // How the run ended, as platform::termination_text words it ("killed by
@@ -44,21 +70,28 @@ struct ToolRunRecord {
 };
 
 // The record as lines of text, unescaped (each report escapes it as it
-// escapes a message), after a header line of its own, so that a reader or a
-// script tells it from the failure message before it:
+// escapes a message), after a header line of its own. No line starts with
+// "---- ", which a reader of libtest's report takes for the next case's
+// section, and every line the tool wrote is marked "| ", so that its output
+// can never pass for the suite's:
 //
-//   ---- golden_setup: tool run 1 ----
+//   == golden_setup: tool run 1 ==
 //   command: /root/target/debug/kiv setup testid
 //   home: /tmp/.tmpXEWys0
+//   environment:
+//     HOME=/tmp/.tmpXEWys0
+//     ...
+//   stdin: closed
+//   paste into sh: H=$(mktemp -d) && ...
 //   exit code: 3
 //   ended: exited with code 3
 //   -- stdout: empty --
 //   -- stderr: 19 bytes --
-//   oops: no state dir
+//   | oops: no state dir
 //
 // A stream cut short shows "-- stderr: 10485760 bytes, the first 2048 and
 // the last 2048 shown --", its head, "-- 10481664 bytes left out --" and its
-// tail.
+// tail; one whose last line has no line feed says so after it.
 // The text ends in a line feed.
 void append_tool_run_text(std::string& text, std::string_view case_name, std::size_t number,
                           const ToolRunRecord& record);

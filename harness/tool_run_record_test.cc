@@ -54,13 +54,15 @@ TEST(AppendToolRunText, TellsHowTheRunEndedAfterItsExitCode) {
                         .ended = "killed by signal 11 (SIGSEGV), core dumped",
                         .out = excerpt_of("part")});
   EXPECT_EQ(text,
-            "---- golden_x: tool run 2 ----\n"
+            "== golden_x: tool run 2 ==\n"
             "command: kiv list\n"
             "home: /tmp/h\n"
+            "stdin: closed\n"
             "exit code: none, the tool did not exit normally\n"
             "ended: killed by signal 11 (SIGSEGV), core dumped\n"
             "-- stdout: 4 bytes --\n"
-            "part\n"
+            "| part\n"
+            "\\ no line feed at the end\n"
             "-- stderr: empty --\n");
 }
 

@@ -83,6 +83,21 @@ TEST_F(InterruptTest, EachSignalReachesTheToolUnderBashAndCutsTheRunShort) {
   EXPECT_FALSE(watch.interrupted());
 }
 
+TEST_F(InterruptTest, ARunCutShortHandsBackWhatItCapturedUntilThen) {
+  InterruptWatch watch(kForever);
+  auto run = start("echo partial; echo oops >&2; echo $$ > " + path("pids") + "; exec sleep 30");
+  await_pids("pids");
+  ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+  try {
+    run.get();
+    ADD_FAILURE() << "the run was not cut short";
+  } catch (const InterruptedRun& interrupted) {
+    EXPECT_EQ(interrupted.captured().stdout_bytes.view(), "partial\n");
+    EXPECT_EQ(interrupted.captured().stderr_bytes.view(), "oops\n");
+    EXPECT_EQ(interrupted.captured().signal, SIGINT);
+  }
+}
+
 TEST_F(InterruptTest, ASecondSignalKillsWhatIgnoresTheFirst) {
   InterruptWatch watch(kForever);
   auto run = start("trap '' INT TERM; echo $$ > " + path("pids") + "; sleep 30");

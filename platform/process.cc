@@ -88,13 +88,25 @@ void wait_for_readers(const Command& command, ReadersLeft& readers,
 
 }  // namespace
 
+namespace {
+
+std::string look_up(const Command& command, const std::vector<std::string>& environment) {
+  const auto suite_path = get_env("PATH");
+  return find_program(command.program,
+                      program_search_list(find_env_entry(environment, "PATH"),
+                                          suite_path ? std::optional<std::string_view>(*suite_path)
+                                                     : std::nullopt));
+}
+
+}  // namespace
+
+std::string program_path(const Command& command) {
+  return look_up(command, merge_environment(environment_entries(), command.env_overrides));
+}
+
 CommandResult run_process(const Command& command) {
   auto environment = merge_environment(environment_entries(), command.env_overrides);
-  const auto suite_path = get_env("PATH");
-  const std::string program = find_program(
-      command.program, program_search_list(find_env_entry(environment, "PATH"),
-                                           suite_path ? std::optional<std::string_view>(*suite_path)
-                                                      : std::nullopt));
+  const std::string program = look_up(command, environment);
 
   std::vector<std::string> argv;
   argv.reserve(command.args.size() + 1);
@@ -133,7 +145,7 @@ CommandResult run_process(const Command& command) {
   // not judged on what its child did on the way out.
   if (running.cut_short() ||
       running.await_cut_short(detail::interruption_settle_time(result.exit_code))) {
-    throw Interrupted();
+    throw InterruptedRun(std::move(result));
   }
   return result;
 }

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_buffer.h"
 #include "platform/environment.h"
+#include "platform/interrupt.h"
 #include "platform/termination.h"
 
 namespace platform {
@@ -28,11 +30,29 @@ struct CommandResult : Termination {
   ByteBuffer stderr_bytes;
 };
 
+// Thrown by run_process for a run cut short once its child had started: what
+// the child wrote until then and how it ended, so that the run can still be
+// shown to the person who cut it short.
+class InterruptedRun : public Interrupted {
+ public:
+  explicit InterruptedRun(CommandResult captured) : captured_(std::move(captured)) {}
+  const CommandResult& captured() const noexcept { return captured_; }
+
+ private:
+  CommandResult captured_;
+};
+
+// The path run_process would start for `command`: the program looked up as
+// program_lookup.h describes, with the child's PATH and the suite's. Throws
+// platform::Error when the lookup fails.
+std::string program_path(const Command& command);
+
 // Starts the child with three fresh pipes on its 0, 1 and 2 and nothing else
 // open, closes its standard input at once, drains both output streams on
 // threads of their own and waits without a time limit. Throws platform::Error
 // when the child cannot be started or waited for, and Interrupted when an
-// InterruptWatch cut the run short (interrupt.h). When the child has ended
+// InterruptWatch cut the run short (interrupt.h), InterruptedRun once the
+// child had started. When the child has ended
 // but its output stays open, the calling thread's listener hears of it
 // (thread_listener.h). Safe to call from many threads at once.
 CommandResult run_process(const Command& command);

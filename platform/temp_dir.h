@@ -26,6 +26,9 @@ class TempDir {
   ~TempDir();
 
   const std::filesystem::path& path() const { return path_; }
+  // Leaves the directory where it is, for a person to look into: it is no
+  // longer removed, by this or by anyone.
+  void keep() noexcept { path_.clear(); }
 
  private:
   explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}

@@ -176,6 +176,41 @@ exec sleep 30
   EXPECT_EQ(alive, 1);
 }
 
+TEST_F(InterruptTest, AnInterruptedCaseShowsTheRunItCutShortInEveryReport) {
+  write_shell_tool(default_tool(), "echo halfway\n" + sleeping_tool());
+  const fs::path junit = scratch() / "report.xml";
+  const pid_t suite = start({"--exact", "golden_setup", "--junit", junit.native()});
+  await_pids(1);
+  ASSERT_EQ(::kill(suite, SIGINT), 0);
+  const Ended text = finish(suite);
+  EXPECT_EQ(text.signal, SIGINT) << text.out;
+  EXPECT_THAT(text.out, HasSubstr("\ninterrupted:\n\n---- golden_setup stdout ----\n\n\n"
+                                  "== golden_setup: tool run 1 ==\ncommand: "));
+  const std::string record = record_block(text.out, "golden_setup", 1);
+  EXPECT_THAT(record, HasSubstr("\ninterrupted: the run was cut short; its output until then\n"));
+  EXPECT_THAT(record, HasSubstr("\nended: killed by signal 2 (SIGINT)\n"
+                                "-- stdout: 8 bytes --\n| halfway\n"));
+  EXPECT_FALSE(record_field(record, "home").empty());
+  EXPECT_THAT(text.out, HasSubstr("\nhome " + record_field(record, "home") + " held "));
+  EXPECT_THAT(
+      platform::read_file(junit),
+      HasSubstr(
+          "<error type=\"interrupted\" message=\"the run was interrupted while this case ran\">\n"
+          "== golden_setup: tool run 1 ==\ncommand: "));
+  EXPECT_THAT(platform::read_file(junit), HasSubstr("-- stdout: 8 bytes --\n| halfway\n"));
+  EXPECT_TRUE(temp_dir_is_empty());
+
+  fs::remove(pids_path());
+  const pid_t json_suite = start({"--exact", "golden_setup", "--format", "json"});
+  await_pids(1);
+  ASSERT_EQ(::kill(json_suite, SIGINT), 0);
+  const Ended json = finish(json_suite);
+  EXPECT_THAT(
+      json.out,
+      HasSubstr(R"("reason":"interrupted","stdout":"\n== golden_setup: tool run 1 ==\ncommand: )"));
+  EXPECT_THAT(json.out, HasSubstr(R"(-- stdout: 8 bytes --\n| halfway\n)"));
+}
+
 TEST_F(InterruptTest, AToolSignallingItsOwnGroupDoesNotEndTheSuite) {
   write_shell_tool(default_tool(), "kill -TERM 0\nsleep 1\n");
   const SuiteRun run = run_suite({"--exact", "golden_stop_all"});

@@ -33,7 +33,7 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   // header line of its own.
   EXPECT_EQ(failure_block(run.out, "golden_setup"),
             "assertion `left == right` failed: exit code mismatch for setup\n  left: 3\n right: 0");
-  const std::string record_header = "\n\n---- golden_setup: tool run 1 ----\ncommand: ";
+  const std::string record_header = "\n\n== golden_setup: tool run 1 ==\ncommand: ";
   const auto at = run.out.find(record_header);
   ASSERT_NE(at, std::string::npos) << run.out;
   const std::string record = run.out.substr(at + 2, run.out.find("\nfailures:\n", at) - at - 2);
@@ -42,12 +42,17 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   EXPECT_THAT(record, HasSubstr(" setup testid\nhome: " + platform::path_display(temp_dir() / "")));
   EXPECT_THAT(record, HasSubstr("\nexit code: 3\nended: exited with code 3\n-- stdout: empty --\n"
                                 "-- stderr: 19 bytes --\n"
-                                "oops: no state dir\n"));
+                                "| oops: no state dir\n"));
+  // No line of the section, the tool's own included, reads as the header
+  // of another case's section.
+  const std::string section = run.out.substr(run.out.find("---- golden_setup ----\n") + 1);
+  EXPECT_THAT(section.substr(0, section.find("\nfailures:\n")), Not(HasSubstr("\n---- ")));
   EXPECT_TRUE(temp_dir_is_empty());
 
   const std::string xml = platform::read_file(junit);
-  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n---- golden_setup: tool run 1 ----\ncommand: "));
-  EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\noops: no state dir\n</failure>"));
+  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n== golden_setup: tool run 1 ==\ncommand: "));
+  EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\n| oops: no state dir\n\nhome "));
+  EXPECT_THAT(xml, HasSubstr("  file  .claude/settings.json ("));
 }
 
 TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
@@ -56,9 +61,9 @@ TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
   EXPECT_EQ(run.status, 101);
   EXPECT_LT(run.out.size(), 8192u);
   EXPECT_THAT(run.out, HasSubstr("-- stderr: 10485760 bytes, the first 2048 and the last 2048 "
-                                 "shown --\n" +
-                                 std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n" +
-                                 std::string(2048, 'e') + "\n"));
+                                 "shown --\n| " +
+                                 std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n| " +
+                                 std::string(2048, 'e') + "\n\\ no line feed at the end\n"));
 }
 
 TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
@@ -68,9 +73,9 @@ TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
   const SuiteRun shown = run_suite({"--exact", "golden_setup", "--show-output"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n\n---- golden_setup stdout ----\n\n"));
-  EXPECT_THAT(shown.out, HasSubstr("---- golden_setup: tool run 1 ----\n"));
+  EXPECT_THAT(shown.out, HasSubstr("== golden_setup: tool run 1 ==\n"));
   EXPECT_THAT(shown.out, HasSubstr("\nsuccesses:\n    golden_setup\n"));
-  EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\nREADY:testid\n"));
+  EXPECT_THAT(shown.out, HasSubstr("-- stderr: 13 bytes --\n| READY:testid\n"));
 
   // In libtest's JSON recipe, as the ok event's stdout.
   for (bool show : {false, true}) {
@@ -89,7 +94,8 @@ TEST_F(ReportTest, APassingCaseShowsItsRunsOnlyWhenAsked) {
     ASSERT_THAT(ok_event, HasSubstr(R"("name":"golden_setup")")) << json.out;
     EXPECT_THAT(ok_event, HasSubstr(R"("exec_time":)"));
     EXPECT_EQ(ok_event.find(R"("stdout":")") != std::string::npos, show) << ok_event;
-    EXPECT_EQ(ok_event.find(R"(-- stderr: 13 bytes --\nREADY:testid\n)") != std::string::npos, show)
+    EXPECT_EQ(ok_event.find(R"(-- stderr: 13 bytes --\n| READY:testid\n)") != std::string::npos,
+              show)
         << ok_event;
   }
 }
@@ -110,7 +116,7 @@ TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
     const SuiteRun run = run_suite({"--exact", name, "--nocapture"});
     EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
     EXPECT_TRUE(reported(run.out, name, "ok")) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("---- " + name + ": tool run 1 ----\ncommand: "));
+    EXPECT_THAT(run.out, HasSubstr("== " + name + ": tool run 1 ==\ncommand: "));
     EXPECT_THAT(run.out, HasSubstr("test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; " +
                                    of_all(1) + " filtered out; finished in "));
   }
@@ -123,6 +129,49 @@ TEST_F(ReportTest, ALibtestRunnerRunsTheSuiteCaseByCase) {
   EXPECT_EQ(included.status, 0);
   EXPECT_THAT(included.out,
               HasSubstr(of_all(0) + " passed; 0 failed; 0 ignored; 0 measured; 0 filtered out;"));
+}
+
+TEST_F(ReportTest, KeepFailedHomesLeavesAFailedCasesHomeAndListsWhatItHeld) {
+  write_behaviour(default_tool(), kSetupFails);
+  const fs::path junit = scratch() / "report.xml";
+  const SuiteRun run = run_suite(
+      {"--keep-failed-homes", "--test-threads", "1", "--junit", platform::path_to_utf8(junit)});
+  EXPECT_EQ(run.status, 101);
+  const std::string home_line = record_field(record_block(run.out, "golden_setup", 1), "home");
+  ASSERT_TRUE(home_line.ends_with(" (kept)")) << run.out;
+  const fs::path home = platform::path_from_utf8(
+      home_line.substr(0, home_line.size() - std::string(" (kept)").size()));
+  ASSERT_TRUE(fs::is_directory(home)) << home_line;
+  // Only the failed case's home stays; the passing cases' went as always.
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(temp_dir()))
+    left.push_back(entry.path());
+  EXPECT_EQ(left, std::vector<fs::path>{home});
+
+  // The section lists what the home holds, as it still holds it.
+  std::vector<std::string> walked;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    std::string line = entry.is_directory() ? "  dir   " : "  file  ";
+    line += platform::path_display_generic(entry.path().lexically_relative(home));
+    if (!entry.is_directory()) line += " (" + std::to_string(entry.file_size()) + " bytes)";
+    walked.push_back(line + "\n");
+  }
+  std::sort(walked.begin(), walked.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(8) < b.substr(8); });
+  std::string listing = "\nhome " + home_line + " held " + std::to_string(walked.size()) +
+                        " entries when the case ended:\n";
+  for (const std::string& line : walked)
+    listing += line;
+  EXPECT_THAT(run.out, HasSubstr(listing + "\n\nfailures:\n"));
+  EXPECT_THAT(platform::read_file(junit), HasSubstr(listing + "</failure>"));
+  fs::remove_all(home);
+
+  // Without the option the failed case's home goes too.
+  const SuiteRun plain = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(plain.status, 101);
+  EXPECT_THAT(record_field(record_block(plain.out, "golden_setup", 1), "home"),
+              Not(HasSubstr("(kept)")));
+  EXPECT_TRUE(temp_dir_is_empty());
 }
 
 TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {

@@ -107,6 +107,13 @@ TEST_F(SpineTest, AToolThatCannotBeFoundIsALaunchFailureWithTheSystemError) {
     const SuiteRun run = run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", kiv_binary}});
     EXPECT_EQ(run.status, 101) << kiv_binary;
     EXPECT_THAT(failure_block(run.out, "golden_stop_all"), failure) << kiv_binary;
+    // The record names the program as given, where the lookup went, and
+    // the error, and shows no exit code of a run that never began.
+    const std::string record = record_block(run.out, "golden_stop_all", 1);
+    EXPECT_THAT(record_field(record, "command"), ::testing::EndsWith(" stop --all")) << record;
+    EXPECT_THAT(record_field(record, "program"), ::testing::StartsWith(kiv_binary)) << record;
+    EXPECT_FALSE(record_field(record, "not started").empty()) << record;
+    EXPECT_THAT(record, ::testing::Not(::testing::HasSubstr("exit code:")));
   }
   EXPECT_TRUE(temp_dir_is_empty());
 }

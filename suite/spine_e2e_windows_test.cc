@@ -25,6 +25,35 @@ bool is_piped(const ToolCall& call) {
   return call.command.find(" deliver ") != std::string::npos;
 }
 
+TEST_F(SpineWindowsTest, ARecordGivesTheVariablesAndTheCommandLineAndNoScript) {
+  write_behaviour(default_tool(), {"exit setup 3"});
+  const SuiteRun run = run_suite({"--exact", "golden_setup"});
+  EXPECT_EQ(run.status, 101);
+  const std::string record = record_block(run.out, "golden_setup", 1);
+  EXPECT_EQ(record_field(record, "command line"),
+            "\"" + platform::path_to_utf8(default_tool()) + "\" setup testid")
+      << record;
+  EXPECT_THAT(record, ::testing::HasSubstr("\nenvironment:\n  HOME=" +
+                                           record_field(record, "home") + "\n  USERPROFILE="));
+  EXPECT_THAT(record, Not(::testing::HasSubstr("paste into sh")));
+}
+
+TEST_F(SpineWindowsTest, ACrashStatusIsNamedInEveryReport) {
+  write_behaviour(default_tool(), {"exit setup 0xC0000005"});
+  const fs::path junit = scratch() / "report.xml";
+  const SuiteRun text =
+      run_suite({"--exact", "golden_setup", "--junit", platform::path_to_utf8(junit)});
+  EXPECT_EQ(text.status, 101);
+  // The equality report keeps the signed status; the record names it.
+  EXPECT_EQ(failure_block(text.out, "golden_setup"),
+            exit_code_mismatch("setup", "-1073741819", "0"));
+  const std::string ended = "ended: exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)";
+  EXPECT_THAT(record_block(text.out, "golden_setup", 1), ::testing::HasSubstr("\n" + ended + "\n"));
+  EXPECT_THAT(platform::read_file(junit), ::testing::HasSubstr("\n" + ended + "\n"));
+  const SuiteRun json = run_suite({"--exact", "golden_setup", "--format", "json"});
+  EXPECT_THAT(json.out, ::testing::HasSubstr("\\n" + ended + "\\n"));
+}
+
 TEST_F(SpineWindowsTest, InheritedVariablesInAnotherSpellingAreReplacedOrUsed) {
   // The suite inherits "home", "Kiv" and "Path": the first two give way to
   // the block's HOME and KIV; "Path" is where bash is found.

@@ -4,8 +4,11 @@
 
 #include "harness/case_journal.h"
 #include "harness/command_text.h"
+#include "platform/error.h"
 #include "platform/path_text.h"
 #include "platform/termination.h"
+#include "support/isolated_home.h"
+#include "support/reproduction.h"
 #include "support/tool_path.h"
 
 namespace support {
@@ -46,20 +49,68 @@ std::string home_of(const platform::Command& command) {
   return "";
 }
 
+// The script of a command piped_tool_command made: the only commands the
+// suite hands to bash.
+std::string piped_script_of(const platform::Command& command) {
+  if (command.program == "bash" && command.args.size() == 2 && command.args[0] == "-c") {
+    return command.args[1];
+  }
+  return "";
+}
+
+// What a launch failure's record names as the program: the path the lookup
+// found (and the start then failed on), or why it found none.
+std::string looked_up(const platform::Command& command) {
+  try {
+    return platform::program_path(command);
+  } catch (const platform::Error& error) {
+    return command.program + ", which the lookup did not find: " + error.what();
+  }
+}
+
+void keep_output(harness::ToolRunRecord& record, const platform::CommandResult& result) {
+  record.exit_code = result.exit_code;
+  record.ended = platform::termination_text(result);
+  record.out = harness::excerpt_of(result.stdout_bytes);
+  record.err = harness::excerpt_of(result.stderr_bytes);
+}
+
+// Tells the journal that the run has ended, however it ends.
+struct RunNoted {
+  explicit RunNoted(std::string command) { harness::note_run_started(std::move(command)); }
+  ~RunNoted() { harness::note_run_ended(); }
+  RunNoted(const RunNoted&) = delete;
+  RunNoted& operator=(const RunNoted&) = delete;
+};
+
 }  // namespace
 
 platform::CommandResult run(const platform::Command& command) {
-  platform::CommandResult result = platform::run_process(command);
-  // Only the excerpts are copied, and only for a case that keeps records.
-  if (harness::journal_open()) {
-    harness::record_tool_run({.command = harness::command_text(command),
-                              .home = home_of(command),
-                              .exit_code = result.exit_code,
-                              .ended = platform::termination_text(result),
-                              .out = harness::excerpt_of(result.stdout_bytes),
-                              .err = harness::excerpt_of(result.stderr_bytes)});
+  if (!harness::journal_open()) return platform::run_process(command);
+  // Only the excerpts of the output are copied into the record.
+  const std::string home = home_of(command);
+  harness::ToolRunRecord record{.command = harness::command_text(command),
+                                .home = home,
+                                .environment = command.env_overrides,
+                                .piped_script = piped_script_of(command),
+                                .reproduction = reproduction(command, home, home_settings_text())};
+  const RunNoted noted(record.command);
+  try {
+    platform::CommandResult result = platform::run_process(command);
+    keep_output(record, result);
+    harness::record_tool_run(std::move(record));
+    return result;
+  } catch (const platform::InterruptedRun& interrupted) {
+    record.cut_short = true;
+    keep_output(record, interrupted.captured());
+    harness::record_tool_run(std::move(record));
+    throw;
+  } catch (const platform::Error& error) {
+    record.launch_error = error.what();
+    record.program_path = looked_up(command);
+    harness::record_tool_run(std::move(record));
+    throw;
   }
-  return result;
 }
 
 }  // namespace support

@@ -30,8 +30,10 @@ platform::Command piped_tool_command(const std::filesystem::path& home,
                                      std::string_view script_template);
 
 // Runs the command to its end and, in a case the harness runs, hands it a
-// record of the run (harness/case_journal.h). Throws platform::Error when it
-// cannot start.
+// record of the run (harness/case_journal.h): also of a run an interruption
+// cut short (with its output until then) and of one that could not start
+// (with the program the lookup found or tried), and tells it while the run
+// goes. Throws platform::Error when it cannot start.
 platform::CommandResult run(const platform::Command& command);
 
 }  // namespace support

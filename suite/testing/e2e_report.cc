@@ -104,12 +104,32 @@ std::string failure_block(const std::string& report, const std::string& name) {
   const auto start = report.find(header);
   if (start == std::string::npos) return "";
   const auto body = start + header.size();
-  const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
+  const auto end =
+      std::min({report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body),
+                report.find("\n\n== " + name + ": tool run ", body), report.find("\n\nhome ", body),
+                report.find("\n\ninterrupted:\n", body)});
   std::string block =
       end == std::string::npos ? report.substr(body) : report.substr(body, end - body);
   while (block.ends_with('\n'))
     block.pop_back();
   return block;
+}
+
+std::string record_block(const std::string& report, const std::string& name, std::size_t number) {
+  const std::string header = "== " + name + ": tool run " + std::to_string(number) + " ==\n";
+  const auto start = report.find(header);
+  if (start == std::string::npos) return "";
+  const auto body = start + header.size();
+  const auto end = report.find("\n\n", body);
+  return report.substr(body, end == std::string::npos ? std::string::npos : end - body);
+}
+
+std::string record_field(const std::string& record, const std::string& field) {
+  const std::string label = field + ": ";
+  const auto at = record.starts_with(label) ? 0 : record.find("\n" + label);
+  if (at == std::string::npos) return "";
+  const auto start = at == 0 ? label.size() : at + 1 + label.size();
+  return record.substr(start, record.find('\n', start) - start);
 }
 
 bool reported(const std::string& report, const std::string& name, const std::string& outcome) {

@@ -44,6 +44,12 @@ std::vector<std::string> every_call(const std::string& direct, const std::string
 // any line feed at its end; empty when the case did not fail.
 std::string failure_block(const std::string& report, const std::string& name);
 
+// The record of the case's tool run `number` (from 1), less its header and
+// the line feed after its last line; empty when there is none.
+std::string record_block(const std::string& report, const std::string& name, std::size_t number);
+// The value of the record's line "FIELD: value"; empty when it has none.
+std::string record_field(const std::string& record, const std::string& field);
+
 // Whether the report has the case's line with the outcome ("ok", "FAILED").
 bool reported(const std::string& report, const std::string& name, const std::string& outcome);
 

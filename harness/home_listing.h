@@ -1,0 +1,46 @@
+// What a failed case's home held when the case ended, so that a report
+// answers "what did the tool leave behind?" without a run by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct HomeEntry {
+  enum class Kind { kDirectory, kFile, kLink, kOther };
+  // Relative to the home, with forward slashes, as UTF-8.
+  std::string path = {};
+  Kind kind = Kind::kOther;
+  // Bytes, for a file; the length of its target, for a link.
+  std::uintmax_t size = 0;
+};
+
+// How many entries a listing keeps; the rest are only counted.
+inline constexpr std::size_t kListedHomeEntries = 50;
+
+struct HomeListing {
+  // As UTF-8.
+  std::string home = {};
+  bool kept = false;
+  // The first kListedHomeEntries, in the order of their paths.
+  std::vector<HomeEntry> entries = {};
+  // Every entry the home held.
+  std::size_t total = 0;
+};
+
+// Unescaped, as records are (tool_run_record.h), every line but the first
+// indented:
+//
+//   home /tmp/.tmpXEWys0 held 3 entries when the case ended:
+//     dir   .claude
+//     file  .claude/settings.json (46 bytes)
+//     link  .qel/current (12 bytes)
+//     ... and 3 more
+//
+// " (kept)" follows the path when it was kept. Ends in a line feed.
+void append_home_listing_text(std::string& text, const HomeListing& listing);
+
+}  // namespace harness
