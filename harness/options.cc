@@ -102,6 +102,13 @@ constexpr OptionRule kOptionRules[] = {
     {"--include-ignored", "", [](ParseState& s) { s.options.include_ignored = true; }, nullptr},
     {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
     {"--shuffle", "", [](ParseState& s) { s.options.shuffle = true; }, nullptr},
+    {"--bless", "", [](ParseState& s) { s.options.bless = true; }, nullptr},
+    {"--dump", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       if (value.empty()) invalid(name, value, "a directory path");
+       s.options.dump = std::string(value);
+     },
+     true},
     {"--color", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
        s.options.colour = choose(name, value, kColours, "auto, always or never");
@@ -197,6 +204,18 @@ void settle_contradictions(ParseState& state) {
   if (options.ignored_only && options.include_ignored) {
     throw UsageError("--ignored and --include-ignored contradict each other");
   }
+  // --bless rewrites the golden files a review of --dump's directory would
+  // compare them with; one run asks for one or the other.
+  if (options.bless && options.dump) {
+    throw UsageError("--bless and --dump contradict each other: --bless writes the golden "
+                     "files, --dump leaves them for a review");
+  }
+  // A list runs nothing, so there would be nothing to write: refused rather
+  // than ignored, so that nobody takes a list for a blessed run.
+  if (options.list && (options.bless || options.dump)) {
+    throw UsageError(std::string(options.bless ? "--bless" : "--dump") +
+                     " runs the cases, which --list does not");
+  }
 }
 
 std::size_t thread_count(const ParseState& state, const std::optional<std::string>& threads_env,
@@ -276,6 +295,15 @@ Options:
                       line gives the seed that replays it
   --shuffle-seed N    shuffle with seed N (0 to 18446744073709551615); also
                       --shuffle-seed=N
+  --bless             write the golden files from what the runs observed:
+                      each exit-code and standard-output file that does
+                      not yield the observed value is replaced, once its
+                      case has passed its other checks; cases that fail or
+                      are interrupted write nothing
+  --dump DIR          write every value a golden file would hold into DIR
+                      (made if missing), for every case whose runs ended,
+                      pass or fail; the outcomes do not change; also
+                      --dump=DIR
   -h, --help          print this text and run nothing
   --                  end the options: what follows is taken as FILTERs
 

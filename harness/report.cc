@@ -7,6 +7,8 @@
 #include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
+#include "harness/golden_changes.h"
+#include "harness/rerun_line.h"
 
 namespace harness {
 
@@ -131,6 +133,8 @@ void Report::end(const RunEnd& run) {
       out_ << "    " << name << '\n';
   }
 
+  write_golden_changes(run);
+
   out_ << "\ntest result: ";
   write_status(counts.ok());
   out_ << ". " << counts.passed << " passed; " << counts.failed
@@ -138,6 +142,21 @@ void Report::end(const RunEnd& run) {
   if (counts.interrupted > 0) out_ << "; " << counts.interrupted << " interrupted";
   if (counts.not_run > 0) out_ << "; " << counts.not_run << " not run";
   out_ << "; finished in " << format_elapsed(run.elapsed) << std::endl;
+  write_after_summary(run);
+}
+
+void Report::write_golden_changes(const RunEnd& run) {
+  write_report_text(out_, golden_changes_text(run.results));
+}
+
+void Report::write_after_summary(const RunEnd& run) {
+  if (run.blessing) out_ << blessed_line(blessed_count(run.results)) << '\n';
+  if (!run.rerun.empty()) {
+    out_ << kRerunIntro;
+    write_report_text(out_, run.rerun);
+    out_ << '\n';
+  }
+  out_.flush();
 }
 
 void Report::end_terse_line() {

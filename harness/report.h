@@ -25,7 +25,11 @@
 //
 //   test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 4 filtered out; 1 interrupted;
 //   1 not run; finished in 3.21s
+//   blessed 0 golden files                (only with --bless)
+//   to run the failed cases again: ./golden_kiv --exact golden_b golden_c
 //
+// With --bless, the golden files written and those the failed cases would
+// have written (golden_changes.h) come before the summary line.
 // The interrupted and not-run counts are shown only when not zero. Terse,
 // each case is one character (. passed, F failed, I interrupted) instead of
 // a line. Messages, records and commands are escaped as report_text says.
@@ -79,6 +83,9 @@ class Report final : public Reporter {
   // The one place a case's text (its failure message and its records)
   // reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
+  // What --bless wrote, before the summary line; the lines after it.
+  void write_golden_changes(const RunEnd& run);
+  void write_after_summary(const RunEnd& run);
 
   std::ostream& out_;
   ReportStyle style_;

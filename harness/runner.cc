@@ -33,6 +33,10 @@ struct Outcome {
   std::chrono::nanoseconds duration{};
   // What the case's temporary directories left behind when dropped.
   std::vector<std::filesystem::path> leftovers;
+  // What the case told of its golden files (case_journal.h).
+  std::string beside_message;
+  std::vector<GoldenOffer> golden_offers;
+  std::vector<std::string> golden_write_errors;
 };
 
 Message failure_message(const std::exception_ptr& error);
@@ -93,11 +97,23 @@ struct Completions {
 class WorkerJournal final : public CaseJournal {
  public:
   WorkerJournal(Completions& completions, std::size_t index, Outcome& outcome,
-                std::chrono::nanoseconds held_output_delay)
+                const RunSettings& settings)
       : completions_(completions),
         index_(index),
         outcome_(outcome),
-        held_output_delay_(held_output_delay) {}
+        held_output_delay_(settings.held_output_delay),
+        golden_mode_(settings.golden_mode) {}
+
+  // The outcome is this thread's alone until the case has ended, so these
+  // need no lock.
+  void beside_message(std::string lines) override { outcome_.beside_message = std::move(lines); }
+  GoldenMode golden_mode() const override { return golden_mode_; }
+  void offer_golden_write(GoldenOffer offer) override {
+    outcome_.golden_offers.push_back(std::move(offer));
+  }
+  void golden_write_failed(std::string message) override {
+    outcome_.golden_write_errors.push_back(std::move(message));
+  }
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
 
@@ -135,11 +151,12 @@ class WorkerJournal final : public CaseJournal {
   std::size_t index_;
   Outcome& outcome_;
   std::chrono::nanoseconds held_output_delay_;
+  const GoldenMode& golden_mode_;
 };
 
 void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
-                std::size_t index, std::chrono::nanoseconds held_output_delay) noexcept {
-  WorkerJournal journal(completions, index, outcome, held_output_delay);
+                std::size_t index, const RunSettings& settings) noexcept {
+  WorkerJournal journal(completions, index, outcome, settings);
   Clock::time_point start = Clock::now();
   {
     const JournalScope journal_scope(journal);
@@ -157,6 +174,27 @@ void run_worker(const Case& test_case, Outcome& outcome, Completions& completion
   // The coordinator joins this thread before the state goes away, so
   // notifying after the unlock is safe.
   completions.changed.notify_one();
+}
+
+// The one place golden files are blessed: called once a case's verdict is
+// final, so a case that failed or was cut short writes nothing and its
+// result names what it would have written. No lock is taken although cases
+// end while others run: each case offers only the files of its own golden
+// key, and no two cases share a key, so no two writes ever meet on a file.
+void bless_if_passed(CaseResult& result, Outcome& outcome) {
+  for (GoldenOffer& offer : outcome.golden_offers) {
+    GoldenChange change{std::move(offer.path), std::move(offer.change), false};
+    if (result.outcome == CaseOutcome::kPassed) {
+      try {
+        offer.write();
+        change.written = true;
+      } catch (const std::exception& error) {
+        result.golden_write_errors.emplace_back(error.what());
+      }
+    }
+    result.golden_changes.push_back(std::move(change));
+  }
+  outcome.golden_offers.clear();
 }
 
 bool next_case_may_start(const RunSettings& settings) {
@@ -224,7 +262,7 @@ class Coordinator {
       running_.push_back({next_, Clock::now()});
       threads_[next_] =
           std::jthread(run_worker, std::cref(cases_[next_]), std::ref(outcomes_[next_]),
-                       std::ref(completions_), next_, settings_.held_output_delay);
+                       std::ref(completions_), next_, std::cref(settings_));
       ++next_;
     }
   }
@@ -280,6 +318,10 @@ class Coordinator {
       std::tie(result.outcome, result.message) = judge(outcomes_[index].error);
       outcomes_[index].error = nullptr;
     }
+    result.beside_message = std::move(outcomes_[index].beside_message);
+    result.golden_write_errors = std::move(outcomes_[index].golden_write_errors);
+    // The verdict is final here.
+    bless_if_passed(result, outcomes_[index]);
     observer_.case_finished(result);
   }
 

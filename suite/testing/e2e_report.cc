@@ -99,14 +99,33 @@ std::vector<std::string> every_call(const std::string& direct, const std::string
   return calls;
 }
 
+namespace {
+
+// How the lines the harness shows beside a failure's message begin.
+constexpr const char* kBesideStarts[] = {"golden file: ", "    --- "};
+
+}  // namespace
+
 std::string failure_block(const std::string& report, const std::string& name) {
   const std::string header = "---- " + name + " ----\n";
   const auto start = report.find(header);
   if (start == std::string::npos) return "";
   const auto body = start + header.size();
-  const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
+  auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
+  for (const char* beside : kBesideStarts)
+    end = std::min(end, report.find(std::string("\n\n") + beside, body));
   if (end == std::string::npos) return report.substr(body);
   return report.substr(body, end - body);
+}
+
+std::string beside_block(const std::string& report, const std::string& name) {
+  const std::string block = failure_block(report, name);
+  if (block.empty()) return "";
+  const auto body = report.find("---- " + name + " ----\n") + name.size() + 11 + block.size();
+  if (report.compare(body, 2, "\n\n") != 0) return "";
+  const auto end = std::min(report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body));
+  const auto rest = body + 2;
+  return report.substr(rest, end == std::string::npos ? std::string::npos : end + 1 - rest);
 }
 
 bool reported(const std::string& report, const std::string& name, const std::string& outcome) {

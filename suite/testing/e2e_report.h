@@ -44,6 +44,11 @@ std::vector<std::string> every_call(const std::string& direct, const std::string
 // any line feed at its end; empty when the case did not fail.
 std::string failure_block(const std::string& report, const std::string& name);
 
+// What the harness showed beside that message (the golden file the check
+// read, the diff of a golden output), each line with its line feed; empty
+// when nothing.
+std::string beside_block(const std::string& report, const std::string& name);
+
 // Whether the report has the case's line with the outcome ("ok", "FAILED").
 bool reported(const std::string& report, const std::string& name, const std::string& outcome);
 
