@@ -229,8 +229,8 @@ void warn_of_unmatched_patterns(std::span<const Case> cases, const CaseFilter& f
     names.push_back(test_case.name);
   auto warn = [&](const std::string& pattern, bool skip) {
     if (matches_any_case(pattern, names, filter.exact)) return;
-    err << "warning: "
-        << report_text(unmatched_pattern_warning(pattern, names, filter.exact, skip)) << '\n';
+    err << "warning: " << report_text(unmatched_pattern_warning(pattern, names, filter.exact, skip))
+        << '\n';
   };
   for (const std::string& pattern : filter.patterns)
     warn(pattern, false);

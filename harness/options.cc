@@ -207,8 +207,9 @@ void settle_contradictions(ParseState& state) {
   // --bless rewrites the golden files a review of --dump's directory would
   // compare them with; one run asks for one or the other.
   if (options.bless && options.dump) {
-    throw UsageError("--bless and --dump contradict each other: --bless writes the golden "
-                     "files, --dump leaves them for a review");
+    throw UsageError(
+        "--bless and --dump contradict each other: --bless writes the golden "
+        "files, --dump leaves them for a review");
   }
   // A list runs nothing, so there would be nothing to write: refused rather
   // than ignored, so that nobody takes a list for a blessed run.

@@ -61,6 +61,7 @@ add_executable(suite_e2e_test
 if(NOT WIN32)
   target_sources(suite_e2e_test PRIVATE
     cases_e2e_posix_test.cc
+    golden_e2e_posix_test.cc
     interrupt_e2e_posix_test.cc
     removal_e2e_posix_test.cc
   )

@@ -45,8 +45,8 @@ std::string last_line(const std::string& text) {
 TEST_F(GoldenTest, BlessWritesWhatPassingCasesObservedAndNothingForAFailingOne) {
   // list_empty changes both of its files on purpose; setup changes its exit
   // code but also loses its marker, so it fails and writes nothing.
-  write_behaviour(default_tool(),
-                  {"exit list 2", "stdout list one\\ntwo\\n", "exit setup 3", "stderr setup oops\\n"});
+  write_behaviour(default_tool(), {"exit list 2", "stdout list one\\ntwo\\n", "exit setup 3",
+                                   "stderr setup oops\\n"});
   const std::string setup_before = golden("setup.exitcode");
   const SuiteRun run = run_suite({"--bless", "golden_list_empty", "golden_setup"});
   EXPECT_EQ(run.status, 101) << run.out << run.err;
@@ -54,9 +54,9 @@ TEST_F(GoldenTest, BlessWritesWhatPassingCasesObservedAndNothingForAFailingOne) 
   EXPECT_EQ(golden("list_empty.stdout"), "one\ntwo\n");
   EXPECT_EQ(golden("setup.exitcode"), setup_before);
   // Each file written is named with its change; setup's would-be write too.
-  EXPECT_THAT(run.out, HasSubstr("\nblessed golden files:\n    golden_list_empty: " +
-                                 platform::path_to_utf8(golden_dir() / "list_empty.exitcode") +
-                                 "\n"));
+  EXPECT_THAT(run.out,
+              HasSubstr("\nblessed golden files:\n    golden_list_empty: " +
+                        platform::path_to_utf8(golden_dir() / "list_empty.exitcode") + "\n"));
   EXPECT_THAT(run.out, HasSubstr("        +++ observed\n        @@ -0,0 +1,2 @@\n        +one\n"
                                  "        +two\n"));
   EXPECT_THAT(run.out,
@@ -85,9 +85,10 @@ TEST_F(GoldenTest, BlessNeverWritesTheStatusOfAMissingTool) {
   const SuiteRun run = run_suite({"--bless", "--exact", "golden_deliver_no_target"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(golden("deliver_no_target.exitcode"), before);
-  EXPECT_THAT(run.out, HasSubstr("golden_deliver_no_target: " +
-                                 platform::path_to_utf8(golden_dir() / "deliver_no_target.exitcode") +
-                                 " (failed)\n"));
+  EXPECT_THAT(run.out,
+              HasSubstr("golden_deliver_no_target: " +
+                        platform::path_to_utf8(golden_dir() / "deliver_no_target.exitcode") +
+                        " (failed)\n"));
   EXPECT_THAT(run.out, HasSubstr("\nblessed 0 golden files\n"));
 }
 
@@ -97,8 +98,9 @@ TEST_F(GoldenTest, AGoldenDirectoryThatCannotBeWrittenFailsTheRunNamingThePath) 
   platform::write_file(golden_dir(), "");
   const SuiteRun run = run_suite({"--bless", "--exact", "golden_stop_all"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_THAT(run.err, HasSubstr("error: golden_stop_all: cannot write " +
-                                 platform::path_display(golden_dir() / "stop_all.exitcode") + ": "));
+  EXPECT_THAT(run.err,
+              HasSubstr("error: golden_stop_all: cannot write " +
+                        platform::path_display(golden_dir() / "stop_all.exitcode") + ": "));
   EXPECT_EQ(platform::read_file(golden_dir()), "");
 }
 
@@ -153,8 +155,8 @@ TEST_F(GoldenTest, BlessWithDumpOrWithListIsRefused) {
 TEST_F(GoldenTest, AFailingRunEndsWithTheLineThatRunsItsFailedCasesAgain) {
   write_behaviour(default_tool(), {"exit setup 3", "exit list 4"});
   const std::string tool = platform::path_to_utf8(default_tool());
-  const SuiteRun run = run_suite({"--test-threads", "2", "--skip", "deliver"},
-                                 {{"KIV_BINARY", tool}});
+  const SuiteRun run =
+      run_suite({"--test-threads", "2", "--skip", "deliver"}, {{"KIV_BINARY", tool}});
   EXPECT_EQ(run.status, 101);
   const std::vector<std::string> words = {platform::path_to_utf8(suite()), "--exact",
                                           "golden_list_empty", "golden_setup"};

@@ -127,8 +127,9 @@ TEST_F(GoldenObserved, ADumpThatCannotBeWrittenIsToldAndTheCaseGoesOn) {
   GoldenJournal journal({.dump_dir = scratch.path() / "file"});
   observe_golden_values("setup", run_of(0, ""), false);
   ASSERT_EQ(journal.errors.size(), 1u);
-  EXPECT_NE(journal.errors[0].find(platform::path_display(scratch.path() / "file" / "setup.exitcode")),
-            std::string::npos)
+  EXPECT_NE(
+      journal.errors[0].find(platform::path_display(scratch.path() / "file" / "setup.exitcode")),
+      std::string::npos)
       << journal.errors[0];
 }
 
