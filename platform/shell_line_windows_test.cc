@@ -71,9 +71,9 @@ TEST(ShellLine, CmdReadsBackTheProgramItsArgumentsAndTheVariable) {
                  scratch.path() / L"args");
   EXPECT_EQ(args_out, std::string("--exact\0golden_setup\0", 21));
 
-  const std::string env_out = run_in_cmd(
-      shell_line({{"KIV_BINARY", awkward}}, std::vector<std::string>{program, "env"}),
-      scratch.path() / L"env");
+  const std::string env_out =
+      run_in_cmd(shell_line({{"KIV_BINARY", awkward}}, std::vector<std::string>{program, "env"}),
+                 scratch.path() / L"env");
   EXPECT_NE(env_out.find(std::string("\0KIV_BINARY=", 12) + awkward + '\0'), std::string::npos)
       << env_out;
 }
