@@ -310,7 +310,9 @@ Options:
 
 A failed case's report shows its message, then a record of each tool run
 it made: the command, its home, its exit code and the first and last 2048
-bytes of its standard output and standard error.
+bytes of its standard output and standard error. A failing run ends with a
+line that runs its failed cases again. A FILTER or --skip that matches no
+case is warned of on standard error, with the closest names.
 
 Environment:
   GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not
