@@ -41,7 +41,8 @@ std::string exit_code_mismatch(const std::string& key, const std::string& left,
 std::vector<std::string> every_call(const std::string& direct, const std::string& piped);
 
 // The failure message the harness printed under a failed case's name, less
-// any line feed at its end; empty when the case did not fail.
+// any line feed at its end and less what it showed beside the message (see
+// beside_block); empty when the case did not fail.
 std::string failure_block(const std::string& report, const std::string& name);
 
 // What the harness showed beside that message (the golden file the check
