@@ -54,14 +54,12 @@ TEST_F(GoldenTest, BlessWritesWhatPassingCasesObservedAndNothingForAFailingOne) 
   EXPECT_EQ(golden("list_empty.stdout"), "one\ntwo\n");
   EXPECT_EQ(golden("setup.exitcode"), setup_before);
   // Each file written is named with its change; setup's would-be write too.
-  EXPECT_THAT(run.out,
-              HasSubstr("\nblessed golden files:\n    golden_list_empty: " +
-                        platform::path_to_utf8(golden_dir() / "list_empty.exitcode") + "\n"));
+  EXPECT_THAT(run.out, HasSubstr("\nblessed golden files:\n    golden_list_empty: " +
+                                 shown_golden_path("list_empty.exitcode") + "\n"));
   EXPECT_THAT(run.out, HasSubstr("        +++ observed\n        @@ -0,0 +1,2 @@\n        +one\n"
                                  "        +two\n"));
-  EXPECT_THAT(run.out,
-              HasSubstr("    golden_setup: " +
-                        platform::path_to_utf8(golden_dir() / "setup.exitcode") + " (failed)\n"));
+  EXPECT_THAT(run.out, HasSubstr("    golden_setup: " + shown_golden_path("setup.exitcode") +
+                                 " (failed)\n"));
   const std::size_t written = golden_files_of("list_empty").size();
   EXPECT_THAT(run.out, HasSubstr("\nblessed " + std::to_string(written) + " golden files\n"));
   // The run settles list_empty: it passes without --bless now.
@@ -85,10 +83,8 @@ TEST_F(GoldenTest, BlessNeverWritesTheStatusOfAMissingTool) {
   const SuiteRun run = run_suite({"--bless", "--exact", "golden_deliver_no_target"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(golden("deliver_no_target.exitcode"), before);
-  EXPECT_THAT(run.out,
-              HasSubstr("golden_deliver_no_target: " +
-                        platform::path_to_utf8(golden_dir() / "deliver_no_target.exitcode") +
-                        " (failed)\n"));
+  EXPECT_THAT(run.out, HasSubstr("golden_deliver_no_target: " +
+                                 shown_golden_path("deliver_no_target.exitcode") + " (failed)\n"));
   EXPECT_THAT(run.out, HasSubstr("\nblessed 0 golden files\n"));
 }
 
@@ -98,9 +94,8 @@ TEST_F(GoldenTest, AGoldenDirectoryThatCannotBeWrittenFailsTheRunNamingThePath) 
   platform::write_file(golden_dir(), "");
   const SuiteRun run = run_suite({"--bless", "--exact", "golden_stop_all"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_THAT(run.err,
-              HasSubstr("error: golden_stop_all: cannot write " +
-                        platform::path_display(golden_dir() / "stop_all.exitcode") + ": "));
+  EXPECT_THAT(run.err, HasSubstr("error: golden_stop_all: cannot write " +
+                                 shown_golden_path("stop_all.exitcode") + ": "));
   EXPECT_EQ(platform::read_file(golden_dir()), "");
 }
 
@@ -171,7 +166,10 @@ TEST_F(GoldenTest, AFailingRunEndsWithTheLineThatRunsItsFailedCasesAgain) {
   const std::string setup_line = platform::shell_line(
       {}, std::vector<std::string>{platform::path_to_utf8(suite()), "--exact", "golden_setup"});
   const SuiteRun json = run_suite({"--format", "json", "--exact", "golden_setup"});
-  EXPECT_THAT(last_line(json.out), HasSubstr(",\"rerun\":\"" + setup_line + "\"}"));
+  std::string json_line;
+  for (const char c : setup_line)
+    json_line += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+  EXPECT_THAT(last_line(json.out), HasSubstr(",\"rerun\":\"" + json_line + "\"}"));
   EXPECT_THAT(json.out, Not(HasSubstr("again")));
   // JUnit: the document alone on standard output, the line on standard error.
   const SuiteRun junit = run_suite({"--format", "junit", "--exact", "golden_setup"});
