@@ -72,7 +72,7 @@ TEST_F(GoldenPosixTest, AFullDiskKeepsTheOldFileWholeAndFailsTheRunWithThePath) 
     // Fill what is left.
     std::ofstream filler(golden_dir() / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size())) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
   write_behaviour(default_tool(), {"exit stop 2"});
