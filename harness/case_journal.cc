@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "harness/command_text.h"
+#include "harness/line_diff.h"
 
 namespace harness {
 
@@ -65,6 +66,28 @@ void note_home_left(HomeListing listing) noexcept {
 bool keep_failed_homes() noexcept {
   const CaseJournal* journal = current_journal();
   return journal != nullptr && journal->keep_failed_homes();
+}
+
+void show_beside_message(std::string lines) {
+  if (CaseJournal* journal = current_journal()) journal->beside_message(std::move(lines));
+}
+
+void offer_golden_write(GoldenOffer offer) {
+  if (CaseJournal* journal = current_journal()) journal->offer_golden_write(std::move(offer));
+}
+
+void note_golden_write_failed(std::string message) {
+  if (CaseJournal* journal = current_journal()) journal->golden_write_failed(std::move(message));
+}
+
+GoldenMode golden_mode() {
+  const CaseJournal* journal = current_journal();
+  return journal ? journal->golden_mode() : GoldenMode{};
+}
+
+std::string golden_output_diff(std::string_view golden_path, std::string_view golden,
+                               std::string_view observed) {
+  return unified_line_diff(golden_path, golden, observed);
 }
 
 }  // namespace harness

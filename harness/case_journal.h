@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "harness/home_listing.h"
@@ -17,6 +19,27 @@
 #include "platform/thread_listener.h"
 
 namespace harness {
+
+// What the user asked of the golden files for this run: the modes a case's
+// golden checks read from its journal, since a case takes no arguments.
+struct GoldenMode {
+  // --bless: the exit-code and standard-output checks hold against what the
+  // run observed, and the files that differ are offered for writing.
+  bool bless = false;
+  // --dump DIR: every observed value goes into DIR, whatever the outcome.
+  std::optional<std::filesystem::path> dump_dir = {};
+};
+
+// A golden file a case under --bless would write. The harness only decides
+// whether and when (once the case has passed); `write` is the golden files'
+// owner's, and throws a std::exception naming the path when it cannot.
+struct GoldenOffer {
+  // As UTF-8 text.
+  std::string path;
+  // What changes, old against new, as lines for the report (a line diff).
+  std::string change;
+  std::function<void()> write;
+};
 
 class CaseJournal : public platform::ThreadListener {
  public:
@@ -42,6 +65,16 @@ class CaseJournal : public platform::ThreadListener {
   // commands.
   void output_held_open(const platform::Command& command, std::chrono::nanoseconds waited) final;
 
+  // On the case's own thread, each at most once a case's check fails: lines
+  // the report shows beside the failure's message (the golden file the check
+  // read, a diff), which stays the check's own; a later call replaces them.
+  virtual void beside_message(std::string /*lines*/) {}
+  virtual GoldenMode golden_mode() const { return {}; }
+  // Under --bless; written only if the case passes.
+  virtual void offer_golden_write(GoldenOffer /*offer*/) {}
+  // A golden file, or a dumped one, that could not be written: the run fails.
+  virtual void golden_write_failed(std::string /*message*/) {}
+
  protected:
   ~CaseJournal() = default;
 };
@@ -53,6 +86,17 @@ bool journal_open();
 // Into the calling thread's journal; dropped when it has none.
 void record_tool_run(ToolRunRecord record);
 void note_output_held(std::string command, std::chrono::nanoseconds waited);
+void show_beside_message(std::string lines);
+void offer_golden_write(GoldenOffer offer);
+void note_golden_write_failed(std::string message);
+// The calling thread's mode; none without a journal.
+GoldenMode golden_mode();
+
+// The lines beside a standard-output mismatch: the unified line diff of the
+// golden file (labelled by its path) against what the run wrote, bounded and
+// indented (line_diff.h). The bytes are only read, never kept.
+std::string golden_output_diff(std::string_view golden_path, std::string_view golden,
+                               std::string_view observed);
 
 // Into the calling thread's journal, as above; nothing when it has none.
 void note_run_started(std::string command);

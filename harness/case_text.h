@@ -1,6 +1,8 @@
-// A case's text, as every report gives it: its failure message, then the
-// records of its tool runs (tool_run_record.h), then, beside a message, what
-// the homes it dropped held (home_listing.h). Each report escapes the
+// A case's text, as every report gives it: its failure message, then what
+// the check showed beside it (the golden file it read, a line diff), after a
+// blank line, then the records of its tool runs (tool_run_record.h), then,
+// beside a message, what the homes it dropped held (home_listing.h). Each
+// report escapes the
 // message as it escapes messages, and the rest as it escapes text.
 //
 // The forms differ only in how a message that does not end in a line feed
@@ -35,10 +37,15 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
   const bool records = form.records && !result.runs.empty();
   const bool homes = form.message && !result.homes.empty();
   if (form.message) {
+    const bool beside = !result.beside_message.empty();
     write_message(result.message);
     if (!result.message.empty() && !result.message.ends_with('\n') &&
-        (form.message_ends_line || records || homes)) {
+        (form.message_ends_line || records || homes || beside)) {
       write_text(std::string_view("\n"));
+    }
+    if (beside) {
+      write_text(std::string_view("\n"));
+      write_text(std::string_view(result.beside_message));
     }
   }
   if (records) write_text(std::string_view(tool_runs_text(result.name, result.runs)));

@@ -9,11 +9,14 @@
 
 #include "harness/escape.h"
 #include "harness/fan_out_report.h"
+#include "harness/golden_changes.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/list.h"
 #include "harness/options.h"
 #include "harness/report.h"
+#include "harness/rerun_line.h"
+#include "harness/selection.h"
 #include "harness/shuffle.h"
 
 namespace harness {
@@ -182,7 +185,7 @@ struct Execution {
 // Runs the selected cases, reporting each as it goes. Throws only for the
 // harness's own failures, such as a thread that could not be started.
 Execution execute(std::span<const Case> selected, const Options& options, const Context& context,
-                  Reporter& reporter) {
+                  const GoldenMode& golden_mode, Reporter& reporter) {
   const auto start = std::chrono::steady_clock::now();
   Execution execution;
   WatchedReport watched(reporter, context);
@@ -194,7 +197,8 @@ Execution execute(std::span<const Case> selected, const Options& options, const 
   };
   RunSettings settings{.threads = options.threads,
                        .slow_threshold = context.slow_threshold,
-                       .stop_starting = stop_starting};
+                       .stop_starting = stop_starting,
+                       .golden_mode = golden_mode};
   if (context.remove_again) settings.remove_again = context.remove_again;
   settings.keep_failed_homes = options.keep_failed_homes;
   execution.results = run_cases(selected, settings, watched);
@@ -211,6 +215,63 @@ std::vector<std::string_view> names_not_run(std::span<const Case> selected,
   return not_run;
 }
 
+// A FILTER or --skip that matches no case is most likely a typo; a run
+// that selects nothing passes, so it would otherwise pass unseen.
+void warn_of_unmatched_patterns(std::span<const Case> cases, const CaseFilter& filter,
+                                std::ostream& err) {
+  std::vector<std::string_view> names;
+  for (const Case& test_case : cases)
+    names.push_back(test_case.name);
+  auto warn = [&](const std::string& pattern, bool skip) {
+    if (matches_any_case(pattern, names, filter.exact)) return;
+    err << "warning: " << report_text(unmatched_pattern_warning(pattern, names, filter.exact, skip))
+        << '\n';
+  };
+  for (const std::string& pattern : filter.patterns)
+    warn(pattern, false);
+  for (const std::string& pattern : filter.skips)
+    warn(pattern, true);
+  err.flush();
+}
+
+// --dump's directory, made ready before any case runs; nothing when the
+// suite cannot have one. Errors are told on `err`.
+std::optional<GoldenMode> golden_mode_of(const Options& options, const Context& context) {
+  GoldenMode mode{.bless = options.bless};
+  if (!options.dump) return mode;
+  try {
+    if (!context.suite.prepare_dump_dir) throw std::runtime_error("this suite has no golden files");
+    mode.dump_dir = context.suite.prepare_dump_dir(*options.dump);
+    return mode;
+  } catch (const std::exception& error) {
+    context.err << "error: cannot dump into " << quoted_for_display(*options.dump) << ": "
+                << report_text(error.what()) << std::endl;
+    return std::nullopt;
+  }
+}
+
+// A golden or dump file that could not be written fails the run: the user
+// asked for it, and would otherwise take the old file for the new.
+bool report_golden_write_errors(std::span<const CaseResult> results, std::ostream& err) {
+  bool any = false;
+  for (const CaseResult& result : results) {
+    for (const std::string& error : result.golden_write_errors) {
+      err << "error: " << result.name << ": " << report_text(error) << std::endl;
+      any = true;
+    }
+  }
+  return any;
+}
+
+// The JUnit document alone goes to standard output, so what the text report
+// puts after its summary goes to standard error.
+void write_after_junit(const RunEnd& run, std::ostream& err) {
+  err << report_text(golden_changes_text(run.results));
+  if (run.blessing) err << blessed_line(blessed_count(run.results)) << '\n';
+  if (!run.rerun.empty()) err << kRerunIntro << report_text(run.rerun) << '\n';
+  err.flush();
+}
+
 }  // namespace
 
 int run_main(std::span<const Case> cases, std::span<const std::string_view> args,
@@ -223,10 +284,11 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   if (options.help) {
-    context.out << usage_text();
+    context.out << usage_text() << context.suite.help;
     return check_written(context, "the usage text", 0);
   }
 
+  warn_of_unmatched_patterns(cases, options.filter, context.err);
   std::vector<Case> selected = select_cases(cases, options);
   if (options.list) {
     write_list(selected, options.format, context.out);
@@ -238,6 +300,8 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     shuffle_cases(selected, *seed);
   }
   if (!junit_path_usable(options, context)) return kFailureStatus;
+  const std::optional<GoldenMode> golden_mode = golden_mode_of(options, context);
+  if (!golden_mode) return kFailureStatus;
 
   const JunitDetails junit{.started = std::chrono::system_clock::now(),
                            .hostname = context.hostname,
@@ -252,7 +316,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   reporter.begin(selected.size(), seed);
   Execution execution;
   try {
-    execution = execute(selected, options, context, reporter);
+    execution = execute(selected, options, context, *golden_mode, reporter);
   } catch (const std::exception& error) {
     // A case's failures are in its result; only the harness's own get here.
     context.err << "error: the run stopped: " << error.what() << std::endl;
@@ -268,9 +332,17 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                                          ? "--fail-fast stopped the run after a failure"
                                          : "the run was interrupted",
                    .filtered_out = cases.size() - selected.size(),
-                   .elapsed = execution.elapsed};
+                   .elapsed = execution.elapsed,
+                   .blessing = options.bless,
+                   .rerun = context.program.empty()
+                                ? std::string()
+                                : rerun_line(context.program, context.suite.rerun_environment,
+                                             execution.results)};
   reporter.end(run);
-  const int status = count_outcomes(run).ok() && !junit_file_failed ? 0 : kFailureStatus;
+  if (options.format == ReportFormat::kJunit) write_after_junit(run, context.err);
+  const bool writes_failed = report_golden_write_errors(execution.results, context.err);
+  const int status =
+      count_outcomes(run).ok() && !junit_file_failed && !writes_failed ? 0 : kFailureStatus;
   return check_written(context, "the report", status);
 }
 

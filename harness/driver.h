@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "harness/junit_report.h"
 #include "harness/runner.h"
@@ -20,6 +22,21 @@ namespace harness {
 
 // The status of a run with a failed case, or of a rejected command line.
 inline constexpr int kFailureStatus = 101;
+
+// What the suite's own entry tells the harness about the suite, as data and
+// hooks: the harness itself knows nothing of the tool or of golden files.
+struct SuiteDetails {
+  // Appended to --help: what the suite reads (its environment variable, the
+  // default tool, the golden directory).
+  std::string help = {};
+  // For --dump DIR, before any case runs: makes the directory ready and
+  // returns it, or throws a std::exception whose what() names it and why
+  // not (a file, the golden directory itself).
+  std::function<std::filesystem::path(const std::string& dir)> prepare_dump_dir = {};
+  // Settings of the suite's that were set for this run (KIV_BINARY), which
+  // the line that re-runs the failed cases sets again.
+  std::vector<std::pair<std::string, std::string>> rerun_environment = {};
+};
 
 struct Context {
   // GOLDEN_KIV_TEST_THREADS, when set.
@@ -55,6 +72,10 @@ struct Context {
   // Tries again to remove a home a case could not remove; the platform's
   // removal when empty. A seam for tests.
   std::function<bool(const std::filesystem::path&)> remove_again = {};
+  // The suite's path as it was invoked (argv[0]), for the line that re-runs
+  // the failed cases; no such line when empty.
+  std::string program = {};
+  SuiteDetails suite = {};
 };
 
 // args are the arguments after the program name. The report, the list and

@@ -163,6 +163,7 @@ TEST(RunMain, ExitStatusFollowsTheSelectedCases) {
     std::vector<std::string_view> args;
     int status;
     const char* summary;
+    const char* err = "";
   };
   const Row rows[] = {
       {{"golden"},
@@ -171,15 +172,17 @@ TEST(RunMain, ExitStatusFollowsTheSelectedCases) {
       {{},
        kFailureStatus,
        "test result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out;"},
+      // A filter that selects nothing passes, with a word on the likely typo.
       {{"--exact", "edge"},
        0,
-       "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out;"},
+       "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out;",
+       "warning: no case is named 'edge'; did you mean edge_empty?\n"},
   };
   for (const Row& row : rows) {
     Invocation run;
     EXPECT_EQ(run(row.args, run.registry()), row.status);
     EXPECT_NE(run.out.str().find(row.summary), std::string::npos) << run.out.str();
-    EXPECT_EQ(run.err.str(), "");
+    EXPECT_EQ(run.err.str(), row.err);
   }
 }
 

@@ -29,7 +29,10 @@
 // message and then the records of the case's tool runs; with --show-output
 // a passing case's ok event carries its records as stdout too. The suite's
 // last event names, in "leftover_homes", any home that could not be
-// removed, with its case.
+// removed, with its case; with --bless, in "blessed" and "not_blessed", the
+// golden files written and those a case that did not pass would have
+// written; in "rerun", after a failure, the command that runs the failed
+// cases again.
 #pragma once
 
 #include <chrono>
@@ -63,6 +66,9 @@ class JsonReport final : public Reporter {
   // The homes that could not be removed, as the suite's last event's
   // "leftover_homes" field; nothing when there are none.
   void write_leftover_homes(std::span<const CaseResult> results);
+  // With --bless, the "blessed" (name, path, change) and "not_blessed"
+  // (name, path) fields, each a list, empty or not.
+  void write_golden_changes(const RunEnd& run);
 
   std::ostream& out_;
   std::ostream& err_;

@@ -133,5 +133,28 @@ TEST(JsonReport, TheSeedIsANumberWithAStringTwinAndTheCountsAddUpAsLibtestsDo) {
       << text;
 }
 
+// What --bless wrote and the re-run command ride on the last event, and
+// the text beside a failure's message on its stdout, before the records.
+TEST(JsonReport, BlessedFilesAndTheReRunCommandAreFieldsOfTheLastEvent) {
+  std::ostringstream out, err;
+  JsonReport report(out, err);
+  CaseResult failed{"b", CaseOutcome::kFailed, "m", 0s};
+  failed.beside_message = "golden file: g/b.exitcode\n";
+  failed.golden_changes = {{"g/b.exitcode", "", false}};
+  report.case_finished(failed);
+  CaseResult passed{"a", CaseOutcome::kPassed, "", 0s};
+  passed.golden_changes = {{"g/a.exitcode", "    -0\n    +2\n", true}};
+  const std::vector<CaseResult> results = {passed, failed};
+  report.end({.results = results, .blessing = true, .rerun = "./s --exact b"});
+  const std::string text = out.str();
+  EXPECT_NE(text.find(R"("stdout":"m\n\ngolden file: g/b.exitcode\n"})"), std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(
+      R"("not_run":0,"blessed":[{"name":"a","path":"g/a.exitcode","change":"    -0\n    +2\n"}],)"
+      R"("not_blessed":[{"name":"b","path":"g/b.exitcode"}],"rerun":"./s --exact b"})"
+      "\n"))
+      << text;
+}
+
 }  // namespace
 }  // namespace harness

@@ -37,7 +37,8 @@ std::uint64_t fresh_seed() {
 
 }  // namespace
 
-int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties) {
+int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties,
+         SuiteDetails suite) {
   // First, before any thread starts, so that every thread leaves the
   // interruptions to the watch.
   std::optional<platform::InterruptWatch> watch;
@@ -76,6 +77,8 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
         .stop_starting = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
         .run_properties = std::move(properties),
+        .program = arguments.empty() ? std::string() : arguments[0],
+        .suite = std::move(suite),
     };
     status = run_main(cases, args, context);
   }

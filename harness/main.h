@@ -5,6 +5,7 @@
 #include <span>
 
 #include "harness/case.h"
+#include "harness/driver.h"
 #include "harness/junit_report.h"
 
 namespace harness {
@@ -13,7 +14,9 @@ namespace harness {
 // terminal and the number of logical processors, writes the report to
 // std::cout and errors to std::cerr, and returns the process's exit status.
 // See run_main in driver.h for the rest; properties identify the run in the
-// JUnit report (Context::run_properties).
-int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties = {});
+// JUnit report (Context::run_properties), and suite tells what the suite
+// reads and how it dumps its golden values (SuiteDetails).
+int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties = {},
+         SuiteDetails suite = {});
 
 }  // namespace harness

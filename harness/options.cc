@@ -104,6 +104,13 @@ constexpr OptionRule kOptionRules[] = {
     {"--quiet", "-q", [](ParseState& s) { s.quiet = true; }, nullptr},
     {"--shuffle", "", [](ParseState& s) { s.options.shuffle = true; }, nullptr},
     {"--report-time", "", [](ParseState& s) { s.options.report_time = true; }, nullptr},
+    {"--bless", "", [](ParseState& s) { s.options.bless = true; }, nullptr},
+    {"--dump", "", nullptr,
+     [](ParseState& s, std::string_view name, std::string_view value) {
+       if (value.empty()) invalid(name, value, "a directory path");
+       s.options.dump = std::string(value);
+     },
+     true},
     {"--color", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
        s.options.colour = choose(name, value, kColours, "auto, always or never");
@@ -215,6 +222,19 @@ void settle_contradictions(ParseState& state) {
   if (options.ignored_only && options.include_ignored) {
     throw UsageError("--ignored and --include-ignored contradict each other");
   }
+  // --bless rewrites the golden files a review of --dump's directory would
+  // compare them with; one run asks for one or the other.
+  if (options.bless && options.dump) {
+    throw UsageError(
+        "--bless and --dump contradict each other: --bless writes the golden "
+        "files, --dump leaves them for a review");
+  }
+  // A list runs nothing, so there would be nothing to write: refused rather
+  // than ignored, so that nobody takes a list for a blessed run.
+  if (options.list && (options.bless || options.dump)) {
+    throw UsageError(std::string(options.bless ? "--bless" : "--dump") +
+                     " runs the cases, which --list does not");
+  }
 }
 
 std::size_t thread_count(const ParseState& state, const std::optional<std::string>& threads_env,
@@ -301,6 +321,15 @@ Options:
                       line gives the seed that replays it
   --shuffle-seed N    shuffle with seed N (0 to 18446744073709551615); also
                       --shuffle-seed=N
+  --bless             write the golden files from what the runs observed:
+                      each exit-code and standard-output file that does
+                      not yield the observed value is replaced, once its
+                      case has passed its other checks; cases that fail or
+                      are interrupted write nothing
+  --dump DIR          write every value a golden file would hold into DIR
+                      (made if missing), for every case whose runs ended,
+                      pass or fail; the outcomes do not change; also
+                      --dump=DIR
   -h, --help          print this text and run nothing
   --                  end the options: what follows is taken as FILTERs
 
@@ -308,7 +337,9 @@ A failed case's report shows its message, then a record of each tool run
 it made: the command, its home, the variables it set, its standard input,
 a line that runs it again by hand (POSIX) or its command line (Windows),
 its exit code and how it ended, and the first and last 2048 bytes of its
-standard output and standard error; then what its home held.
+standard output and standard error; then what its home held. A failing run
+ends with a line that runs its failed cases again. A FILTER or --skip that
+matches no case is warned of on standard error, with the closest names.
 
 Environment:
   GOLDEN_KIV_TEST_THREADS  the thread count when --test-threads is not

@@ -49,6 +49,10 @@ struct Options {
   bool include_ignored = false;
   // The JUnit report's suite name and every case's classname.
   std::string suite_name = "golden_kiv";
+  // --bless: write the golden files from what the runs observed, for the
+  // cases that pass. --dump DIR: write every observed value into DIR.
+  bool bless = false;
+  std::optional<std::string> dump;
 };
 
 // A command line, or a GOLDEN_KIV_TEST_THREADS value, that cannot be used.

@@ -22,6 +22,15 @@ struct Accepted {
   std::size_t threads;
 };
 
+TEST(ParseOptions, BlessAndDumpAreTakenAsGiven) {
+  EXPECT_TRUE(parse_options(std::vector<std::string_view>{"--bless", "x"}, std::nullopt, 1).bless);
+  EXPECT_FALSE(parse_options(std::vector<std::string_view>{}, std::nullopt, 1).bless);
+  EXPECT_EQ(parse_options(std::vector<std::string_view>{"--dump=out dir"}, std::nullopt, 1).dump,
+            "out dir");
+  EXPECT_EQ(parse_options(std::vector<std::string_view>{"--dump", "-d"}, std::nullopt, 1).dump,
+            "-d");
+}
+
 TEST(ParseOptions, AcceptedLines) {
   using V = std::vector<std::string>;
   const Accepted rows[] = {
@@ -158,6 +167,16 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
        std::nullopt,
        "invalid value ' \\t' for --suite-name: expected a name"},
       {{"--suite-name=a", "--suite-name=b"}, std::nullopt, "--suite-name given more than once"},
+      {{"--bless=1"}, std::nullopt, "option '--bless' takes no value"},
+      {{"--dump"}, std::nullopt, "missing value for --dump"},
+      {{"--dump="}, std::nullopt, "invalid value '' for --dump: expected a directory path"},
+      {{"--dump=a", "--dump=b"}, std::nullopt, "--dump given more than once"},
+      {{"--bless", "--dump", "d"},
+       std::nullopt,
+       "--bless and --dump contradict each other: --bless writes the golden files, --dump "
+       "leaves them for a review"},
+      {{"--list", "--bless"}, std::nullopt, "--bless runs the cases, which --list does not"},
+      {{"--dump=d", "--list"}, std::nullopt, "--dump runs the cases, which --list does not"},
   };
   for (const Rejected& row : rows) {
     std::string expected = row.message;
@@ -165,7 +184,8 @@ TEST(ParseOptions, RejectedLinesNameTheFault) {
         expected.find(" for --format") == std::string::npos &&
         expected.find(" for --color") == std::string::npos &&
         expected.find(" for --suite-name") == std::string::npos &&
-        expected.find(" for --junit") == std::string::npos) {
+        expected.find(" for --junit") == std::string::npos &&
+        expected.find(" for --dump") == std::string::npos) {
       expected += expected.find("--shuffle-seed") != std::string::npos ? seed : count;
     }
     try {
@@ -263,6 +283,8 @@ TEST(UsageText, DescribesEveryOptionAndVariable) {
                            "--suite-name",
                            "--report-time",
                            "-Z unstable-options",
+                           "--bless",
+                           "--dump DIR",
                            "GOLDEN_KIV_TEST_THREADS",
                            "NO_COLOR",
                            "101"}) {

@@ -27,6 +27,11 @@
 //     finished in 3.21s                 (the summary is one line)
 //   1 interrupted; 1 not run
 //   <blank line>
+//   blessed 0 golden files                (only with --bless)
+//   to run the failed cases again: ./golden_kiv --exact golden_b golden_c
+//
+// With --bless, the golden files written and those the failed cases would
+// have written (golden_changes.h) come before the summary line.
 //
 // As in the JSON stream, "failed" counts the interrupted cases too and
 // "ignored" the cases not run, so that the counts add up to the cases
@@ -107,6 +112,9 @@ class Report final : public Reporter {
   // The one place a case's text (its failure message and its records)
   // reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
+  // What --bless wrote, before the summary line; the lines after it.
+  void write_golden_changes(const RunEnd& run);
+  void write_after_summary(const RunEnd& run);
 
   std::ostream& out_;
   ReportStyle style_;

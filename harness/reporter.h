@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "harness/runner.h"
@@ -26,6 +27,11 @@ struct RunEnd {
   std::string_view not_run_reason = {};
   std::size_t filtered_out = 0;
   std::chrono::nanoseconds elapsed{};
+  // Whether --bless was given: the reports then count the files written.
+  bool blessing = false;
+  // The command that runs the failed and interrupted cases again
+  // (rerun_line.h); empty when there are none.
+  std::string rerun = {};
 };
 
 class Reporter : public RunObserver {

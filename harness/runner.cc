@@ -33,6 +33,10 @@ struct Outcome {
   std::chrono::nanoseconds duration{};
   // What the case's temporary directories left behind when dropped.
   std::vector<std::filesystem::path> leftovers;
+  // What the case told of its golden files (case_journal.h).
+  std::string beside_message;
+  std::vector<GoldenOffer> golden_offers;
+  std::vector<std::string> golden_write_errors;
 };
 
 Message failure_message(const std::exception_ptr& error);
@@ -108,7 +112,19 @@ class WorkerJournal final : public CaseJournal {
         index_(index),
         outcome_(outcome),
         held_output_delay_(settings.held_output_delay),
-        keep_failed_homes_(settings.keep_failed_homes) {}
+        keep_failed_homes_(settings.keep_failed_homes),
+        golden_mode_(settings.golden_mode) {}
+
+  // The outcome is this thread's alone until the case has ended, so these
+  // need no lock.
+  void beside_message(std::string lines) override { outcome_.beside_message = std::move(lines); }
+  GoldenMode golden_mode() const override { return golden_mode_; }
+  void offer_golden_write(GoldenOffer offer) override {
+    outcome_.golden_offers.push_back(std::move(offer));
+  }
+  void golden_write_failed(std::string message) override {
+    outcome_.golden_write_errors.push_back(std::move(message));
+  }
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
 
@@ -163,6 +179,7 @@ class WorkerJournal final : public CaseJournal {
   std::chrono::nanoseconds held_output_delay_;
   bool keep_failed_homes_;
   std::size_t runs_started_ = 0;
+  const GoldenMode& golden_mode_;
 };
 
 void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
@@ -185,6 +202,27 @@ void run_worker(const Case& test_case, Outcome& outcome, Completions& completion
   // The coordinator joins this thread before the state goes away, so
   // notifying after the unlock is safe.
   completions.changed.notify_one();
+}
+
+// The one place golden files are blessed: called once a case's verdict is
+// final, so a case that failed or was cut short writes nothing and its
+// result names what it would have written. No lock is taken although cases
+// end while others run: each case offers only the files of its own golden
+// key, and no two cases share a key, so no two writes ever meet on a file.
+void bless_if_passed(CaseResult& result, Outcome& outcome) {
+  for (GoldenOffer& offer : outcome.golden_offers) {
+    GoldenChange change{std::move(offer.path), std::move(offer.change), false};
+    if (result.outcome == CaseOutcome::kPassed) {
+      try {
+        offer.write();
+        change.written = true;
+      } catch (const std::exception& error) {
+        result.golden_write_errors.emplace_back(error.what());
+      }
+    }
+    result.golden_changes.push_back(std::move(change));
+  }
+  outcome.golden_offers.clear();
 }
 
 bool next_case_may_start(const RunSettings& settings) {
@@ -316,6 +354,10 @@ class Coordinator {
       std::tie(result.outcome, result.message) = judge(outcomes_[index].error);
       outcomes_[index].error = nullptr;
     }
+    result.beside_message = std::move(outcomes_[index].beside_message);
+    result.golden_write_errors = std::move(outcomes_[index].golden_write_errors);
+    // The verdict is final here.
+    bless_if_passed(result, outcomes_[index]);
     observer_.case_finished(result);
   }
 

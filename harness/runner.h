@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/case.h"
+#include "harness/case_journal.h"
 #include "harness/home_listing.h"
 #include "harness/message.h"
 #include "harness/tool_run_record.h"
@@ -23,6 +24,15 @@ namespace harness {
 // How a case ended. A case is interrupted when the run was cut short while it
 // ran, so that it neither passed nor failed.
 enum class CaseOutcome { kPassed, kFailed, kInterrupted };
+
+// A golden file a case under --bless wrote, or would have written had it
+// passed.
+struct GoldenChange {
+  std::string path;
+  // Old against new, as lines (GoldenOffer::change).
+  std::string change;
+  bool written = false;
+};
 
 struct CaseResult {
   std::string_view name;
@@ -37,6 +47,13 @@ struct CaseResult {
   std::vector<std::string> leftover_homes = {};
   // What each home the case dropped while failing (or cut short) held.
   std::vector<HomeListing> homes = {};
+  // Lines shown right after the message (CaseJournal::beside_message): the
+  // golden file the failing check read, or the diff of a golden output.
+  std::string beside_message = {};
+  // Under --bless, in the order offered.
+  std::vector<GoldenChange> golden_changes = {};
+  // Golden or dumped files that could not be written; each fails the run.
+  std::vector<std::string> golden_write_errors = {};
 };
 
 // The tool run a case has going, for the notice of a case that runs long.
@@ -72,6 +89,8 @@ struct RunSettings {
   // Whether a failing case's homes are left in place (the journal's
   // keep_failed_homes).
   bool keep_failed_homes = false;
+  // What each case's golden checks are asked to do (case_journal.h).
+  GoldenMode golden_mode = {};
 };
 
 class RunObserver {
@@ -104,6 +123,8 @@ class RunObserver {
 // and none is ever stopped by the runner. A temporary directory that a case
 // could not remove (platform::CollectRemovalFailures) is tried again once
 // every case has ended, and what still stands is in the case's result.
+// Under --bless, the golden files a case offered are written once its
+// verdict is final, and only when it passed.
 // Results come back for the cases that started, in the order of the cases.
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer);

@@ -15,8 +15,9 @@ namespace suite {
 platform::Command direct_command(const support::IsolatedHome& home,
                                  std::span<const std::string_view> args);
 
-// Run `command` in `home` and check its exit code; each returns the run for
-// the case's further checks.
+// Run `command` in `home`, hand what it observed to --bless and --dump
+// (support/golden_observed.h), and check its exit code; each returns the run
+// for the case's further checks.
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::DirectCommand& command);
 platform::CommandResult run_case_command(const support::IsolatedHome& home,

@@ -96,9 +96,8 @@ TEST_F(CaseTest, ListEmptyChecksExitCodeThenStdoutThenHint) {
        false,
        Eq("assertion `left == right` failed\n"
           "  left: [120, 13, 10]\n"
-          " right: [120, 10]\n"
-          "  diff: first difference at byte 1: left \"x\\r\\n\", right \"x\\n\"")},
-      {{}, false, StartsWith("assertion `left == right` failed\n  left: []\n right: [120, 10]\n")},
+          " right: [120, 10]")},
+      {{}, false, Eq("assertion `left == right` failed\n  left: []\n right: [120, 10]")},
       // The hint belongs in standard error; in standard output it is a difference.
       {{"stdout list " + kHint + "\\n", "stderr list "},
        false,
@@ -123,8 +122,12 @@ TEST_F(CaseTest, AnEmptyGoldenOutputPassesOnlyWhenNothingWasWritten) {
   write_behaviour(default_tool(), {"stdout list \\x20"});
   const SuiteRun run = run_suite({"list_empty"});
   EXPECT_EQ(failure_block(run.out, "golden_list_empty"),
-            "assertion `left == right` failed\n  left: [32]\n right: []\n"
-            "  diff: right is a prefix of left, which goes on at byte 0: left \" \", right \"\"");
+            "assertion `left == right` failed\n  left: [32]\n right: []");
+  // Beside it, the line diff makes the blank seen.
+  EXPECT_EQ(beside_block(run.out, "golden_list_empty"),
+            "    --- " + shown_golden_path("list_empty.stdout") +
+                "\n    +++ observed\n    @@ -0,0 +1 @@\n    +<SP>\n"
+                "    \\ No newline at end of file\n");
 }
 
 TEST_F(CaseTest, SetupNeedsTheReadyMarkerAsAnyEntryUnderQelHome) {

@@ -3,7 +3,6 @@
 #include "suite/cases.h"
 #include "support/checks.h"
 #include "support/contract.h"
-#include "support/golden.h"
 
 namespace suite {
 
@@ -12,7 +11,7 @@ void golden_list_empty() {
   const support::IsolatedHome home = support::isolated_home();
   const platform::CommandResult run = run_case_command(home, c::kCommand);
   // The golden output is read only now that the exit code matched.
-  support::check_bytes_equal(run.stdout_bytes, support::expected_stdout(c::kKey));
+  support::check_stdout(run, c::kKey);
   support::check_contains(support::stderr_text(run), c::kHint, c::kHintMissing);
 }
 

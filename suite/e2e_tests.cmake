@@ -49,6 +49,7 @@ golden_kiv_path_literal(source_root_literal "${source_root}")
 
 add_executable(suite_e2e_test
   cases_e2e_test.cc
+  golden_e2e_test.cc
   quoting_e2e_test.cc
   report_e2e_test.cc
   spine_e2e_test.cc
@@ -60,6 +61,7 @@ add_executable(suite_e2e_test
 if(NOT WIN32)
   target_sources(suite_e2e_test PRIVATE
     cases_e2e_posix_test.cc
+    golden_e2e_posix_test.cc
     interrupt_e2e_posix_test.cc
     removal_e2e_posix_test.cc
   )

@@ -50,7 +50,12 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
   EXPECT_TRUE(temp_dir_is_empty());
 
   const std::string xml = platform::read_file(junit);
-  EXPECT_THAT(xml, HasSubstr(" right: 0\n\n== golden_setup: tool run 1 ==\ncommand: "));
+  // The golden file the check read stands beside the message, before the
+  // records, in both.
+  const std::string beside = " right: 0\n\ngolden file: " + shown_golden_path("setup.exitcode") +
+                             "\n\n== golden_setup: tool run 1 ==\ncommand: ";
+  EXPECT_THAT(run.out, HasSubstr(beside));
+  EXPECT_THAT(xml, HasSubstr(beside));
   EXPECT_THAT(xml, HasSubstr("-- stderr: 19 bytes --\n| oops: no state dir\n\nhome "));
   EXPECT_THAT(xml, HasSubstr("  file  .claude/settings.json ("));
 }

@@ -1,10 +1,11 @@
 #include "support/checks.h"
 
-#include <algorithm>
 #include <string_view>
 
+#include "harness/case_journal.h"
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 #include "support/golden.h"
 
@@ -12,33 +13,6 @@ namespace support {
 namespace {
 
 constexpr std::string_view kEqualityFailed = "assertion `left == right` failed";
-
-// A readable window of `bytes` around `offset`.
-std::string excerpt(std::string_view bytes, std::size_t offset) {
-  constexpr std::size_t kBefore = 16;
-  constexpr std::size_t kAfter = 32;
-  const std::size_t start = offset > kBefore ? offset - kBefore : 0;
-  const std::size_t end = std::min(bytes.size(), offset + kAfter);
-  std::string out = start > 0 ? "..." : "";
-  out += '"' + platform::utf8::escape_for_display(bytes.substr(start, end - start)) + '"';
-  if (end < bytes.size()) out += "...";
-  return out;
-}
-
-std::string first_difference(std::string_view left, std::string_view right) {
-  const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
-  const auto offset = static_cast<std::size_t>(l - left.begin());
-  std::string where;
-  if (l == left.end()) {
-    where = "left is a prefix of right, which goes on at byte " + std::to_string(offset);
-  } else if (r == right.end()) {
-    where = "right is a prefix of left, which goes on at byte " + std::to_string(offset);
-  } else {
-    where = "first difference at byte " + std::to_string(offset);
-  }
-  return "  diff: " + where + ": left " + excerpt(left, offset) + ", right " +
-         excerpt(right, offset);
-}
 
 }  // namespace
 
@@ -59,18 +33,31 @@ void check_equal(std::int64_t left, std::int64_t right, std::string_view message
 
 void check_bytes_equal(std::string_view left, std::string right) {
   if (left == right) return;
-  std::string difference = "\n" + first_difference(left, right);
   harness::Message message(std::string(kEqualityFailed) + "\n  left: ");
   message.append_byte_list(std::string(left));
   message.append("\n right: ");
   message.append_byte_list(std::move(right));
-  message.append(std::move(difference));
   fail(std::move(message));
 }
 
 void check_exit_code(const platform::CommandResult& run, std::string_view key,
                      std::string_view message) {
-  check_equal(run.exit_code, expected_exit_code(key), message);
+  if (harness::golden_mode().bless) return;
+  const std::int32_t expected = expected_exit_code(key);
+  if (run.exit_code == expected) return;
+  harness::show_beside_message(
+      "golden file: " + platform::path_display(golden_dir() / exit_code_file_name(key)) + "\n");
+  check_equal(run.exit_code, expected, message);
+}
+
+void check_stdout(const platform::CommandResult& run, std::string_view key) {
+  if (harness::golden_mode().bless) return;
+  std::string expected = expected_stdout(key);
+  const std::string_view observed = run.stdout_bytes.view();
+  if (observed == expected) return;
+  harness::show_beside_message(harness::golden_output_diff(
+      platform::path_display(golden_dir() / stdout_file_name(key)), expected, observed));
+  check_bytes_equal(observed, std::move(expected));
 }
 
 std::string stderr_text(const platform::CommandResult& run) {

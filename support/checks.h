@@ -23,16 +23,24 @@ platform::CommandResult run_checked(const platform::Command& command,
 // observed value labelled left, the expected value labelled right.
 void check_equal(std::int64_t left, std::int64_t right, std::string_view message);
 
-// The same report for byte sequences, shown as lists of decimal byte values,
-// and a fourth line locating the first difference in readable text. The
-// expected bytes, often a whole golden file, are taken over by the message
-// rather than copied, and the lists are rendered only as the message is
-// written.
+// The same three lines for byte sequences, shown as lists of decimal byte
+// values. The expected bytes, often a whole golden file, are taken over by
+// the message rather than copied, and the lists are rendered only as the
+// message is written.
 void check_bytes_equal(std::string_view left, std::string right);
 
-// The observed exit code against the key's golden one, read only now.
+// The observed exit code against the key's golden one, read only now. A
+// mismatch also shows the golden file's path beside the message. Under
+// --bless it holds: the observed value is the one to keep
+// (golden_observed.h).
 void check_exit_code(const platform::CommandResult& run, std::string_view key,
                      std::string_view message);
+
+// The run's standard output against the key's golden output, read only now.
+// A mismatch shows the unified line diff of the golden file against the
+// output beside the message, which keeps its byte lists. Holds under
+// --bless, as above.
+void check_stdout(const platform::CommandResult& run, std::string_view key);
 
 // The standard-error bytes decoded as UTF-8, each ill-formed sequence
 // replaced by U+FFFD; made once per run by the case that searches it.

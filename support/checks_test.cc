@@ -18,26 +18,18 @@ TEST(CheckEqual, ReportsMessageThenLeftThenRight) {
             " right: 0");
 }
 
-TEST(CheckBytesEqual, ShowsByteListsAndWhereTheyFirstDiffer) {
+// The three lines of the equality report, nothing more: the readable diff
+// goes beside the message (check_stdout), never into it.
+TEST(CheckBytesEqual, ShowsTheTwoByteListsInThreeLines) {
   EXPECT_EQ(failure_of([] { check_bytes_equal("", ""); }), "");
   EXPECT_EQ(failure_of([] { check_bytes_equal("a\r\n", "a\n"); }),
             "assertion `left == right` failed\n"
             "  left: [97, 13, 10]\n"
-            " right: [97, 10]\n"
-            "  diff: first difference at byte 1: left \"a\\r\\n\", right \"a\\n\"");
+            " right: [97, 10]");
   EXPECT_EQ(failure_of([] { check_bytes_equal("ab", ""); }),
             "assertion `left == right` failed\n"
             "  left: [97, 98]\n"
-            " right: []\n"
-            "  diff: right is a prefix of left, which goes on at byte 0: left \"ab\", right \"\"");
-  const std::string long_left(100, 'x');
-  const std::string long_right = std::string(50, 'x') + "\xFF" + std::string(49, 'x');
-  const std::string message = failure_of([&] { check_bytes_equal(long_left, long_right); });
-  EXPECT_NE(message.find("first difference at byte 50: left ...\"" + std::string(48, 'x') +
-                         "\"..., right ...\"" + std::string(16, 'x') + "\\xff" +
-                         std::string(31, 'x') + "\"..."),
-            std::string::npos)
-      << message;
+            " right: []");
 }
 
 TEST(CheckContains, FindsTheMarkerAnywhereCaseSensitively) {

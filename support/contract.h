@@ -15,12 +15,15 @@ namespace contract {
 // What a case runs and what its first two checks fail with: the launch, and
 // the exit code against the golden file named by `key`. A direct command
 // runs the tool with `args`; a piped one runs `script` through bash, with
-// "{}" standing for the tool.
+// "{}" standing for the tool. `compares_stdout`: the case also compares the
+// run's standard output with the key's golden output, so that --bless and
+// --dump know every golden file the command's run settles.
 struct DirectCommand {
   std::string_view key;
   std::span<const std::string_view> args;
   std::string_view launch_failed;
   std::string_view exit_mismatch;
+  bool compares_stdout = false;
 };
 
 struct PipedCommand {
@@ -28,6 +31,7 @@ struct PipedCommand {
   std::string_view script;
   std::string_view launch_failed;
   std::string_view exit_mismatch;
+  bool compares_stdout = false;
 };
 
 namespace cleanup_session_empty {
@@ -63,7 +67,7 @@ namespace list_empty {
 inline constexpr std::string_view kKey = "list_empty";
 inline constexpr std::string_view kArgs[] = {"list"};
 inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh list",
-                                           "exit code mismatch for list_empty"};
+                                           "exit code mismatch for list_empty", true};
 inline constexpr std::string_view kHint = "No online listeners. Pass --all to include offline.";
 inline constexpr std::string_view kHintMissing =
     "list_empty stderr should contain the LIST-05 hint, got: ";

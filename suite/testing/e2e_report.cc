@@ -99,15 +99,23 @@ std::vector<std::string> every_call(const std::string& direct, const std::string
   return calls;
 }
 
+namespace {
+
+// How the lines the harness shows beside a failure's message begin.
+constexpr const char* kBesideStarts[] = {"golden file: ", "    --- "};
+
+}  // namespace
+
 std::string failure_block(const std::string& report, const std::string& name) {
   const std::string header = "---- " + name + " stdout ----\n\n";
   const auto start = report.find(header);
   if (start == std::string::npos) return "";
   const auto body = start + header.size();
-  const auto end =
-      std::min({report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body),
-                report.find("\n\n== " + name + ": tool run ", body), report.find("\n\nhome ", body),
-                report.find("\n\ninterrupted:\n", body)});
+  auto end = std::min({report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body),
+                       report.find("\n\n== " + name + ": tool run ", body),
+                       report.find("\n\nhome ", body), report.find("\n\ninterrupted:\n", body)});
+  for (const char* beside : kBesideStarts)
+    end = std::min(end, report.find(std::string("\n\n") + beside, body));
   std::string block =
       end == std::string::npos ? report.substr(body) : report.substr(body, end - body);
   while (block.ends_with('\n'))
@@ -130,6 +138,20 @@ std::string record_field(const std::string& record, const std::string& field) {
   if (at == std::string::npos) return "";
   const auto start = at == 0 ? label.size() : at + 1 + label.size();
   return record.substr(start, record.find('\n', start) - start);
+}
+
+std::string beside_block(const std::string& report, const std::string& name) {
+  const std::string block = failure_block(report, name);
+  if (block.empty()) return "";
+  const std::string header = "---- " + name + " stdout ----\n\n";
+  const auto body = report.find(header) + header.size() + block.size();
+  if (report.compare(body, 2, "\n\n") != 0) return "";
+  const auto end =
+      std::min({report.find("\n\n---- ", body), report.find("\n\nfailures:\n", body),
+                report.find("\n\n== " + name + ": tool run ", body), report.find("\n\nhome ", body),
+                report.find("\n\ninterrupted:\n", body)});
+  const auto rest = body + 2;
+  return report.substr(rest, end == std::string::npos ? std::string::npos : end + 1 - rest);
 }
 
 bool reported(const std::string& report, const std::string& name, const std::string& outcome) {

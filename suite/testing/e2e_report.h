@@ -41,7 +41,8 @@ std::string exit_code_mismatch(const std::string& key, const std::string& left,
 std::vector<std::string> every_call(const std::string& direct, const std::string& piped);
 
 // The failure message the harness printed under a failed case's name, less
-// any line feed at its end; empty when the case did not fail.
+// any line feed at its end and less what it showed beside the message (see
+// beside_block); empty when the case did not fail.
 std::string failure_block(const std::string& report, const std::string& name);
 
 // The record of the case's tool run `number` (from 1), less its header and
@@ -49,6 +50,10 @@ std::string failure_block(const std::string& report, const std::string& name);
 std::string record_block(const std::string& report, const std::string& name, std::size_t number);
 // The value of the record's line "FIELD: value"; empty when it has none.
 std::string record_field(const std::string& record, const std::string& field);
+// What the harness showed beside that message (the golden file the check
+// read, the diff of a golden output), each line with its line feed; empty
+// when nothing.
+std::string beside_block(const std::string& report, const std::string& name);
 
 // Whether the report has the case's line with the outcome ("ok", "FAILED").
 bool reported(const std::string& report, const std::string& name, const std::string& outcome);

@@ -27,6 +27,9 @@ TIME = re.compile(r"\d+(?:\.\d+)?s\b")
 PANIC = re.compile(r"^thread '[^']*'(?: \(\d+\))? panicked at .*:$")
 BACKTRACE_NOTE = re.compile(r"^note: (?:run with `RUST_BACKTRACE=|Some details are omitted)")
 SECTION = re.compile(r"^---- ")
+# What the suite writes after every line of libtest's, where libtest has no
+# line for it: accepted at the very end only.
+SUITE_AFTER = re.compile(r"^(?:to run the failed cases again: |blessed \d+ golden files?$)")
 BODY = "<output of the failing test>"
 # Fields whose values say where or how long, never the shape.
 JSON_MASKED = {"exec_time": "<time>", "stdout": "<output>"}
@@ -158,6 +161,9 @@ def compare(actual_path, reference_path, masker, all_differences, quiet):
     reference = masker.lines(read_lines(reference_path))
     differences = 0
     extras = {}
+    after = []
+    while actual and isinstance(actual[-1][1], str) and SUITE_AFTER.match(actual[-1][1]):
+        after.insert(0, actual.pop())
 
     def report(problem, a=None, r=None):
         nonlocal differences
@@ -205,6 +211,9 @@ def compare(actual_path, reference_path, masker, all_differences, quiet):
                     report("a line the reference does not have", a=a)
                 else:
                     report("a line the actual output lacks", r=r)
+    if after and not quiet:
+        print("lines only the suite writes, after libtest's (accepted): "
+              + ", ".join(f"line {n}" for n, _, _ in after))
     if extras and not quiet:
         print("fields only the actual output has (accepted): "
               + ", ".join(f"{k} (first at line {n})" for k, n in extras.items()))

@@ -1,0 +1,66 @@
+#include "harness/golden_changes.h"
+
+#include <string_view>
+
+namespace harness {
+namespace {
+
+std::string indented(std::string_view lines, std::string_view indent) {
+  std::string text;
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    end = end == std::string_view::npos ? lines.size() : end + 1;
+    text += indent;
+    text += lines.substr(start, end - start);
+    start = end;
+  }
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  return text;
+}
+
+std::string_view outcome_word(CaseOutcome outcome) {
+  return outcome == CaseOutcome::kInterrupted ? "interrupted" : "failed";
+}
+
+}  // namespace
+
+std::size_t blessed_count(std::span<const CaseResult> results) {
+  std::size_t count = 0;
+  for (const CaseResult& result : results) {
+    for (const GoldenChange& change : result.golden_changes)
+      count += change.written ? 1 : 0;
+  }
+  return count;
+}
+
+std::string blessed_line(std::size_t count) {
+  return "blessed " + std::to_string(count) + (count == 1 ? " golden file" : " golden files");
+}
+
+std::string golden_changes_text(std::span<const CaseResult> results) {
+  std::string written;
+  std::string not_written;
+  for (const CaseResult& result : results) {
+    for (const GoldenChange& change : result.golden_changes) {
+      const std::string head = "    " + std::string(result.name) + ": " + change.path;
+      if (change.written) {
+        written += head + "\n" + indented(change.change, "    ");
+      } else if (result.outcome != CaseOutcome::kPassed) {
+        not_written += head + " (" + std::string(outcome_word(result.outcome)) + ")\n";
+      } else {
+        // Passed, yet the write failed: the run's errors name it.
+        not_written += head + " (could not be written)\n";
+      }
+    }
+  }
+  std::string text;
+  if (!written.empty()) text += "\nblessed golden files:\n" + written;
+  if (!not_written.empty()) {
+    text += "\nnot blessed, since the case did not pass or the file could not be written:\n" +
+            not_written;
+  }
+  return text;
+}
+
+}  // namespace harness

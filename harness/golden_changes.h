@@ -1,0 +1,37 @@
+// What --bless did, in words: the one rendering of the golden files a run
+// wrote and of those its failed or interrupted cases would have written, for
+// the text report (before the summary line) and, with --format junit, for
+// standard error.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "harness/runner.h"
+
+namespace harness {
+
+// How many golden files the cases wrote.
+std::size_t blessed_count(std::span<const CaseResult> results);
+
+// "blessed 2 golden files" (one: "blessed 1 golden file").
+std::string blessed_line(std::size_t count);
+
+// Unescaped, each section only when it has a file, each after a blank line:
+//
+//   blessed golden files:
+//       golden_stop_all: /root/tests/golden/kiv/stop_all.exitcode
+//           --- /root/tests/golden/kiv/stop_all.exitcode
+//           +++ observed
+//           @@ -1 +1 @@
+//           -0
+//           +2
+//
+//   not blessed, since the case did not pass:
+//       golden_setup: /root/tests/golden/kiv/setup.exitcode (failed)
+//
+// "" when there is neither.
+std::string golden_changes_text(std::span<const CaseResult> results);
+
+}  // namespace harness

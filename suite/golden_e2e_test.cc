@@ -1,0 +1,201 @@
+// Accepting an intended change and reproducing a failure, as a user of the
+// built suite does: --bless, --dump, the re-run line, the warnings of a
+// selection that matches nothing and what --help says about the tool.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/path_text.h"
+#include "platform/shell_line.h"
+#include "platform/testing/entry_names.h"
+#include "suite/testing/e2e_fixture.h"
+#include "support/contract.h"
+
+namespace suite::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class GoldenTest : public SuiteTest {
+ protected:
+  std::string golden(const std::string& name) const {
+    return platform::read_file(golden_dir() / name);
+  }
+};
+
+// The golden files a case's own command settles.
+std::vector<std::string> golden_files_of(const std::string& key) {
+  std::vector<std::string> files = {key + ".exitcode"};
+  if (key == contract::list_empty::kKey && contract::list_empty::kCommand.compares_stdout)
+    files.push_back(key + ".stdout");
+  return files;
+}
+
+// The last line of a text.
+std::string last_line(const std::string& text) {
+  const std::string trimmed = text.substr(0, text.size() - (text.ends_with('\n') ? 1 : 0));
+  return trimmed.substr(trimmed.rfind('\n') + 1);
+}
+
+TEST_F(GoldenTest, BlessWritesWhatPassingCasesObservedAndNothingForAFailingOne) {
+  // list_empty changes both of its files on purpose; setup changes its exit
+  // code but also loses its marker, so it fails and writes nothing.
+  write_behaviour(default_tool(), {"exit list 2", "stdout list one\\ntwo\\n", "exit setup 3",
+                                   "stderr setup oops\\n"});
+  const std::string setup_before = golden("setup.exitcode");
+  const SuiteRun run = run_suite({"--bless", "golden_list_empty", "golden_setup"});
+  EXPECT_EQ(run.status, 101) << run.out << run.err;
+  EXPECT_EQ(golden("list_empty.exitcode"), "2\n");
+  EXPECT_EQ(golden("list_empty.stdout"), "one\ntwo\n");
+  EXPECT_EQ(golden("setup.exitcode"), setup_before);
+  // Each file written is named with its change; setup's would-be write too.
+  EXPECT_THAT(run.out, HasSubstr("\nblessed golden files:\n    golden_list_empty: " +
+                                 shown_golden_path("list_empty.exitcode") + "\n"));
+  EXPECT_THAT(run.out, HasSubstr("        +++ observed\n        @@ -0,0 +1,2 @@\n        +one\n"
+                                 "        +two\n"));
+  EXPECT_THAT(run.out, HasSubstr("    golden_setup: " + shown_golden_path("setup.exitcode") +
+                                 " (failed)\n"));
+  const std::size_t written = golden_files_of("list_empty").size();
+  EXPECT_THAT(run.out, HasSubstr("\nblessed " + std::to_string(written) + " golden files\n"));
+  // The run settles list_empty: it passes without --bless now.
+  EXPECT_EQ(run_suite({"--exact", "golden_list_empty"}).status, 0);
+}
+
+TEST_F(GoldenTest, BlessLeavesAFileThatAlreadyYieldsTheValueByteForByte) {
+  write_golden("stop_all.exitcode", " 0\r\n");
+  const SuiteRun run = run_suite({"--bless", "--exact", "golden_stop_all"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(golden("stop_all.exitcode"), " 0\r\n");
+  EXPECT_THAT(run.out, HasSubstr("\nblessed 0 golden files\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("blessed golden files:")));
+}
+
+// bash exits 127 when the tool it is to run is gone; that must never be
+// taken for the tool's answer.
+TEST_F(GoldenTest, BlessNeverWritesTheStatusOfAMissingTool) {
+  const std::string before = golden("deliver_no_target.exitcode");
+  fs::remove(default_tool());
+  const SuiteRun run = run_suite({"--bless", "--exact", "golden_deliver_no_target"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(golden("deliver_no_target.exitcode"), before);
+  EXPECT_THAT(run.out, HasSubstr("golden_deliver_no_target: " +
+                                 shown_golden_path("deliver_no_target.exitcode") + " (failed)\n"));
+  EXPECT_THAT(run.out, HasSubstr("\nblessed 0 golden files\n"));
+}
+
+TEST_F(GoldenTest, AGoldenDirectoryThatCannotBeWrittenFailsTheRunNamingThePath) {
+  // Its parent is a file, which no user can write under.
+  fs::remove_all(golden_dir());
+  platform::write_file(golden_dir(), "");
+  const SuiteRun run = run_suite({"--bless", "--exact", "golden_stop_all"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_THAT(run.err, HasSubstr("error: golden_stop_all: cannot write " +
+                                 shown_golden_path("stop_all.exitcode") + ": "));
+  EXPECT_EQ(platform::read_file(golden_dir()), "");
+}
+
+TEST_F(GoldenTest, DumpWritesEveryValueOfEveryCaseWithOutcomesUnchanged) {
+  write_behaviour(default_tool(), {"exit list 3", "stdout list x\\n"});
+  const fs::path dump = scratch() / "new" / "dump";
+  const SuiteRun run = run_suite({"--dump", platform::path_to_utf8(dump)});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_THAT(failure_block(run.out, "golden_list_empty"),
+              HasSubstr("exit code mismatch for list_empty"));
+  std::vector<std::string> expected;
+  for (const std::string& name : case_names()) {
+    for (const std::string& file : golden_files_of(golden_key(name)))
+      expected.push_back(file);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(platform::entry_names(dump), expected);
+  // The exit code failed first, and the output is there all the same.
+  EXPECT_EQ(platform::read_file(dump / "list_empty.exitcode"), "3\n");
+  EXPECT_EQ(platform::read_file(dump / "list_empty.stdout"), "x\n");
+  EXPECT_EQ(platform::read_file(dump / "setup.exitcode"), golden("setup.exitcode"));
+  EXPECT_EQ(golden("list_empty.exitcode"), "0\n");
+}
+
+TEST_F(GoldenTest, ADumpDirectoryThatIsAFileOrTheGoldenOneIsRefusedBeforeAnyCase) {
+  const fs::path file = scratch() / "file";
+  platform::write_file(file, "kept");
+  for (const fs::path& dir : {file, golden_dir()}) {
+    SCOPED_TRACE(platform::path_to_utf8(dir));
+    const SuiteRun run = run_suite({"--dump", platform::path_to_utf8(dir)});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_THAT(run.err, HasSubstr("error: cannot dump into "));
+    EXPECT_THAT(run.err, HasSubstr(platform::path_display(dir)));
+    EXPECT_TRUE(tool_commands().empty());
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(platform::read_file(file), "kept");
+}
+
+TEST_F(GoldenTest, BlessWithDumpOrWithListIsRefused) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--bless", "--dump", platform::path_to_utf8(scratch() / "d")}, {"--bless", "--list"}};
+  for (const auto& args : lines) {
+    const SuiteRun run = run_suite(args);
+    EXPECT_EQ(run.status, 101);
+    EXPECT_THAT(run.err, HasSubstr("--bless"));
+    EXPECT_TRUE(tool_commands().empty());
+  }
+  EXPECT_FALSE(fs::exists(scratch() / "d"));
+}
+
+TEST_F(GoldenTest, AFailingRunEndsWithTheLineThatRunsItsFailedCasesAgain) {
+  write_behaviour(default_tool(), {"exit setup 3", "exit list 4"});
+  const std::string tool = platform::path_to_utf8(default_tool());
+  const SuiteRun run =
+      run_suite({"--test-threads", "2", "--skip", "deliver"}, {{"KIV_BINARY", tool}});
+  EXPECT_EQ(run.status, 101);
+  const std::vector<std::string> words = {platform::path_to_utf8(suite()), "--exact",
+                                          "golden_list_empty", "golden_setup"};
+  const std::string line = platform::shell_line({{"KIV_BINARY", tool}}, words);
+  EXPECT_EQ(last_line(run.out), "to run the failed cases again: " + line);
+  // None when every case passed.
+  write_behaviour(default_tool(), {});
+  EXPECT_THAT(run_suite({}).out, Not(HasSubstr("again")));
+
+  // JSON: a field of the last event, no line outside the objects.
+  write_behaviour(default_tool(), {"exit setup 3"});
+  const std::string setup_line = platform::shell_line(
+      {}, std::vector<std::string>{platform::path_to_utf8(suite()), "--exact", "golden_setup"});
+  const SuiteRun json = run_suite({"--format", "json", "--exact", "golden_setup"});
+  std::string json_line;
+  for (const char c : setup_line)
+    json_line += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+  EXPECT_THAT(last_line(json.out), HasSubstr(",\"rerun\":\"" + json_line + "\"}"));
+  EXPECT_THAT(json.out, Not(HasSubstr("again")));
+  // JUnit: the document alone on standard output, the line on standard error.
+  const SuiteRun junit = run_suite({"--format", "junit", "--exact", "golden_setup"});
+  EXPECT_TRUE(junit.out.ends_with("</testsuite>\n"));
+  EXPECT_EQ(junit.err, "to run the failed cases again: " + setup_line + "\n");
+}
+
+TEST_F(GoldenTest, AFilterOrSkipThatMatchesNoCaseIsWarnedOfAndStillPasses) {
+  const SuiteRun run = run_suite({"--exact", "setup", "--skip", "nosuch"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "warning: no case is named 'setup'; did you mean golden_setup?\n"
+            "warning: --skip: no case is named 'nosuch'\n");
+  EXPECT_THAT(run.out, HasSubstr("running 0 tests"));
+}
+
+TEST_F(GoldenTest, HelpNamesTheToolVariableTheDefaultToolAndTheGoldenDirectory) {
+  const SuiteRun run = run_suite({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("KIV_BINARY"));
+  EXPECT_THAT(run.out, HasSubstr(platform::path_display_generic(default_tool())));
+  const std::string shown_dir = shown_golden_path("x");
+  EXPECT_THAT(run.out, HasSubstr(shown_dir.substr(0, shown_dir.size() - 2) + "\n"));
+  EXPECT_THAT(run.out, HasSubstr("--bless"));
+  EXPECT_THAT(run.out, HasSubstr("--dump DIR"));
+}
+
+}  // namespace
+}  // namespace suite::e2e
