@@ -37,6 +37,13 @@ struct Outcome {
   std::string beside_message;
   std::vector<GoldenOffer> golden_offers;
   std::vector<std::string> golden_write_errors;
+  // Until when an interruption may still come that ended one of the case's
+  // tool runs before the suite heard of it; none when no run left one
+  // unsettled.
+  std::optional<Clock::time_point> unsettled_until;
+  // Whether one came by then, which makes the case interrupted whatever it
+  // did. Written by the worker after the case has ended.
+  bool interrupted_late = false;
 };
 
 Message failure_message(const std::exception_ptr& error);
@@ -85,19 +92,22 @@ struct CurrentRun {
   Clock::time_point started;
 };
 
-// The state shared between the coordinator and the workers. Finished indexes
-// are queued in the order the cases ended; the queue's capacity is reserved
-// up front so that a worker's push cannot throw.
+// The state shared between the coordinator and the workers. A case's index
+// is queued in `ended` when its body has returned, which frees its place,
+// and in `settled` when no interruption can turn its verdict any more, after
+// which its worker does nothing; each in the order it happened. The queues'
+// capacity is reserved up front so that a worker's push cannot throw.
 struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<std::size_t> finished;
+  std::vector<std::size_t> ended;
+  std::vector<std::size_t> settled;
   std::vector<CaseNews> told;
   // Per case, its tool run going, if any: read by the coordinator only to
   // name what a long case is running.
   std::vector<std::optional<CurrentRun>> current;
 
-  bool any_news() const { return !finished.empty() || !told.empty(); }
+  bool any_news() const { return !ended.empty() || !settled.empty() || !told.empty(); }
 };
 
 // Queues what the case's tool runs tell for the coordinator, which alone
@@ -159,6 +169,10 @@ class WorkerJournal final : public CaseJournal {
     return held_output_delay_;
   }
 
+  void run_unsettled(Clock::time_point until) override {
+    outcome_.unsettled_until = std::max(outcome_.unsettled_until.value_or(until), until);
+  }
+
  private:
   void tell(std::variant<ToolRunRecord, HeldOutput, HomeListing> news) {
     try {
@@ -195,12 +209,22 @@ void run_worker(const Case& test_case, Outcome& outcome, Completions& completion
     }
   }
   outcome.duration = Clock::now() - start;
+  const bool settled = !outcome.unsettled_until;
   {
     std::lock_guard lock(completions.mutex);
-    completions.finished.push_back(index);
+    completions.ended.push_back(index);
+    if (settled) completions.settled.push_back(index);
   }
-  // The coordinator joins this thread before the state goes away, so
-  // notifying after the unlock is safe.
+  // The coordinator joins this thread before the state goes away, and only
+  // once it is settled, so notifying after the unlock is safe.
+  completions.changed.notify_one();
+  if (settled) return;
+  // The next case may start meanwhile: the wait holds this verdict only.
+  outcome.interrupted_late = platform::await_interruption(*outcome.unsettled_until);
+  {
+    std::lock_guard lock(completions.mutex);
+    completions.settled.push_back(index);
+  }
   completions.changed.notify_one();
 }
 
@@ -252,6 +276,12 @@ struct Running {
 // Starts the cases on worker threads as far as the limit allows and is the
 // only one to talk to the observer: it passes on what the workers queue, in
 // the order they queued it, and names the cases that run too long.
+//
+// A case holds its place while its body runs; its verdict may come later,
+// once no interruption can turn it any more (Outcome::unsettled_until), and
+// the next case starts meanwhile. With one case at a time the observer still
+// hears of the cases one after another: what a case tells, its start
+// included, waits until the verdict on the case before it is out.
 class Coordinator {
  public:
   Coordinator(std::span<const Case> cases, const RunSettings& settings, RunObserver& observer)
@@ -263,16 +293,21 @@ class Coordinator {
         // number of cases, however large a count the options accept.
         limit_(std::min(std::max<std::size_t>(settings.threads, 1),
                         std::max<std::size_t>(cases.size(), 1))),
+        in_order_(limit_ == 1),
         outcomes_(cases.size()),
         results_(cases.size()),
+        settled_(cases.size(), false),
         threads_(cases.size()) {
-    completions_.finished.reserve(cases.size());
+    completions_.ended.reserve(cases.size());
+    completions_.settled.reserve(cases.size());
     completions_.current.resize(cases.size());
   }
 
   std::vector<CaseResult> run() {
-    while ((next_ < cases_.size() && may_start()) || !running_.empty()) {
+    while (true) {
       start_cases();
+      // With every started case judged, a case that could start has.
+      if (judged_ == next_) break;
       wait_for_news();
       pass_on_news();
       if (watch_slow_) notice_slow_cases();
@@ -286,8 +321,9 @@ class Coordinator {
   bool may_start() const { return next_case_may_start(settings_); }
 
   void start_cases() {
-    while (running_.size() < limit_ && next_ < cases_.size() && may_start()) {
-      observer_.case_started(cases_[next_].name);
+    while (running_.size() < limit_ && next_ < cases_.size() && !start_waits_for_a_verdict() &&
+           may_start()) {
+      if (in_turn(next_)) observer_.case_started(cases_[next_].name);
       running_.push_back({next_, Clock::now()});
       threads_[next_] =
           std::jthread(run_worker, std::cref(cases_[next_]), std::ref(outcomes_[next_]),
@@ -295,6 +331,18 @@ class Coordinator {
       ++next_;
     }
   }
+
+  // A case that threw may have failed, and whether another case starts may
+  // rest on that (--fail-fast), so the start waits for its verdict. One that
+  // returned can only turn out interrupted, which stop_starting tells by
+  // itself: a start never waits for its verdict.
+  bool start_waits_for_a_verdict() const {
+    return std::any_of(unjudged_.begin(), unjudged_.end(),
+                       [&](std::size_t index) { return outcomes_[index].error != nullptr; });
+  }
+
+  // Whether what the case tells may reach the observer now.
+  bool in_turn(std::size_t index) const { return !in_order_ || index == judged_; }
 
   // Until a worker has queued something, or the next slow case is due.
   void wait_for_news() {
@@ -312,52 +360,89 @@ class Coordinator {
     } else {
       completions_.changed.wait(lock, any_news);
     }
-    ended_.assign(completions_.finished.begin(), completions_.finished.end());
-    completions_.finished.clear();
+    ended_.assign(completions_.ended.begin(), completions_.ended.end());
+    completions_.ended.clear();
+    newly_settled_.assign(completions_.settled.begin(), completions_.settled.end());
+    completions_.settled.clear();
     told_.swap(completions_.told);
     completions_.told.clear();
   }
 
   void pass_on_news() {
-    // Before the ends, so that all a case told comes before its end.
+    for (std::size_t index : ended_) {
+      std::erase_if(running_, [index](const Running& entry) { return entry.index == index; });
+      unjudged_.push_back(index);
+    }
+    // Before the verdicts, so that all a case told comes before its end.
     for (CaseNews& told : told_) {
-      const std::string_view name = cases_[told.index].name;
-      if (auto* record = std::get_if<ToolRunRecord>(&told.news)) {
-        observer_.case_tool_run(name, *record);
-        results_[told.index].runs.push_back(std::move(*record));
-      } else if (auto* listing = std::get_if<HomeListing>(&told.news)) {
-        // The home's runs were recorded before it went, so their records
-        // can say that it stays.
-        for (ToolRunRecord& run : results_[told.index].runs) {
-          if (listing->kept && run.home == listing->home) run.home_kept = true;
-        }
-        results_[told.index].homes.push_back(std::move(*listing));
+      if (in_turn(told.index)) {
+        tell(told);
       } else {
-        const auto& notice = std::get<HeldOutput>(told.news);
-        observer_.case_output_held(name, notice.command, notice.waited);
+        held_news_.push_back(std::move(told));
       }
     }
     told_.clear();
 
-    for (std::size_t index : ended_)
-      finish(index);
+    for (std::size_t index : newly_settled_) {
+      threads_[index].join();
+      settled_[index] = true;
+      if (!in_order_) finish(index);
+    }
+    if (in_order_) finish_in_turn();
   }
 
+  void tell(CaseNews& told) {
+    const std::string_view name = cases_[told.index].name;
+    if (auto* record = std::get_if<ToolRunRecord>(&told.news)) {
+      observer_.case_tool_run(name, *record);
+      results_[told.index].runs.push_back(std::move(*record));
+    } else if (auto* listing = std::get_if<HomeListing>(&told.news)) {
+      // The home's runs were recorded before it went, so their records
+      // can say that it stays.
+      for (ToolRunRecord& run : results_[told.index].runs) {
+        if (listing->kept && run.home == listing->home) run.home_kept = true;
+      }
+      results_[told.index].homes.push_back(std::move(*listing));
+    } else {
+      const auto& notice = std::get<HeldOutput>(told.news);
+      observer_.case_output_held(name, notice.command, notice.waited);
+    }
+  }
+
+  // One case at a time: the verdicts in the order the cases started, each
+  // followed by the start of the next case and what it has told so far.
+  void finish_in_turn() {
+    while (judged_ < next_ && settled_[judged_]) {
+      finish(judged_);
+      if (judged_ == next_) break;
+      observer_.case_started(cases_[judged_].name);
+      for (CaseNews& told : held_news_) {
+        if (told.index == judged_) tell(told);
+      }
+      std::erase_if(held_news_, [&](const CaseNews& told) { return told.index == judged_; });
+    }
+  }
+
+  // The verdict on a case is final here, and only here: the case's body has
+  // returned and no interruption can turn what it did any more. Whatever
+  // acts on a verdict follows from this point.
   void finish(std::size_t index) {
-    threads_[index].join();
-    std::erase_if(running_, [index](const Running& entry) { return entry.index == index; });
+    std::erase(unjudged_, index);
+    ++judged_;
     CaseResult& result = results_[index];
+    Outcome& outcome = outcomes_[index];
     result.name = cases_[index].name;
     result.outcome = CaseOutcome::kPassed;
-    result.duration = outcomes_[index].duration;
-    if (outcomes_[index].error) {
-      std::tie(result.outcome, result.message) = judge(outcomes_[index].error);
-      outcomes_[index].error = nullptr;
+    result.duration = outcome.duration;
+    if (outcome.interrupted_late) {
+      result.outcome = CaseOutcome::kInterrupted;
+    } else if (outcome.error) {
+      std::tie(result.outcome, result.message) = judge(outcome.error);
     }
-    result.beside_message = std::move(outcomes_[index].beside_message);
-    result.golden_write_errors = std::move(outcomes_[index].golden_write_errors);
-    // The verdict is final here.
-    bless_if_passed(result, outcomes_[index]);
+    result.beside_message = std::move(outcome.beside_message);
+    result.golden_write_errors = std::move(outcome.golden_write_errors);
+    bless_if_passed(result, outcome);
+    outcome.error = nullptr;
     observer_.case_finished(result);
   }
 
@@ -383,12 +468,23 @@ class Coordinator {
   RunObserver& observer_;
   const bool watch_slow_;
   const std::size_t limit_;
+  const bool in_order_;
   std::size_t next_ = 0;
+  // How many verdicts are out; with one case at a time, the index of the
+  // case whose news reach the observer.
+  std::size_t judged_ = 0;
   std::vector<Outcome> outcomes_;
   std::vector<CaseResult> results_;
+  // The cases whose bodies run: they hold the places.
   std::vector<Running> running_;
+  // The cases that have ended, with their verdict not out yet.
+  std::vector<std::size_t> unjudged_;
+  std::vector<bool> settled_;
+  // With one case at a time, what a case told before its turn.
+  std::vector<CaseNews> held_news_;
   // What the last wait took from the workers.
   std::vector<std::size_t> ended_;
+  std::vector<std::size_t> newly_settled_;
   std::vector<CaseNews> told_;
   Completions completions_;
   // Declared last so that, should the run be left by an exception, every

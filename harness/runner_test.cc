@@ -402,6 +402,123 @@ TEST(RunCases, ACaseCutShortIsInterruptedAndNoCaseStartsOnceTheRunStops) {
   EXPECT_EQ(recorder.names_of("started"), (std::vector<std::string>{"a", "b"}));
 }
 
+// As a tool run tells the case's thread that an interruption may still
+// overtake its result (on Windows, where the console tells the tool and the
+// suite at once); on POSIX no run ever does.
+void leave_unsettled_for(std::chrono::nanoseconds time) {
+  platform::thread_listener()->run_unsettled(std::chrono::steady_clock::now() + time);
+}
+
+TEST(RunCases, AHeldVerdictTakesAnInterruptionThatCameMeanwhileWhileTheNextCaseRuns) {
+  // The first case's verdict would be held far past the test's end; the
+  // next case, started meanwhile, brings the interruption, which ends the
+  // hold at once and makes the first case interrupted.
+  platform::InterruptWatch watch;
+  const std::vector<Case> cases = {
+      {"a", [] { leave_unsettled_for(kGiveUp); }},
+      {"b",
+       [&] {
+         record_tool_run({.command = "b 1"});
+         watch.interrupt(platform::Interruption::kOutputLost);
+       }},
+      {"c", [] {}},
+  };
+  Recorder recorder;
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<CaseResult> results = run_cases(
+      cases, {.threads = 1, .stop_starting = [&] { return watch.interrupted(); }}, recorder);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kGiveUp);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].outcome, CaseOutcome::kInterrupted);
+  EXPECT_EQ(results[0].message, "");
+  // Its own tool runs ended before the interruption: what it did stands.
+  EXPECT_EQ(results[1].outcome, CaseOutcome::kPassed);
+  // One case at a time: each case's news between its start and its end.
+  EXPECT_EQ(recorder.events, (std::vector<Recorder::Event>{{"started", "a"},
+                                                           {"finished", "a"},
+                                                           {"started", "b"},
+                                                           {"run", "b: b 1"},
+                                                           {"finished", "b"}}));
+}
+
+TEST(RunCases, AVerdictHeldWithNoInterruptionStandsAndTheCasesStayInOrder) {
+  for (std::size_t threads : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    platform::InterruptWatch watch;
+    // Each case holds its verdict longer than the one after it, so the
+    // verdicts are due in the reverse order of the starts.
+    std::atomic<int> ran = 0;
+    std::vector<int> ran_at_verdict;
+    auto holding = [&](std::string name, std::chrono::milliseconds hold, bool fails) {
+      return [&, name, hold, fails] {
+        ++ran;
+        record_tool_run({.command = name});
+        leave_unsettled_for(hold);
+        if (fails) throw CaseFailure("boom");
+      };
+    };
+    const std::vector<Case> cases = {{"a", holding("a", 300ms, false)},
+                                     {"b", holding("b", 200ms, true)},
+                                     {"c", holding("c", 100ms, false)}};
+    struct Verdicts : Recorder {
+      std::atomic<int>* ran = nullptr;
+      std::vector<int>* ran_at_verdict = nullptr;
+      void case_finished(const CaseResult& result) override {
+        Recorder::case_finished(result);
+        ran_at_verdict->push_back(ran->load());
+      }
+    } recorder;
+    recorder.ran = &ran;
+    recorder.ran_at_verdict = &ran_at_verdict;
+    const std::vector<CaseResult> results = run_cases(cases, {.threads = threads}, recorder);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].outcome, CaseOutcome::kPassed);
+    EXPECT_EQ(results[1].outcome, CaseOutcome::kFailed);
+    EXPECT_EQ(results[1].message, "boom");
+    EXPECT_EQ(results[2].outcome, CaseOutcome::kPassed);
+    if (threads == 1) {
+      // The next case ran while the verdict before it was held, but a case
+      // that failed held the start until its verdict was out.
+      EXPECT_EQ(ran_at_verdict, (std::vector<int>{2, 2, 3}));
+      std::vector<Recorder::Event> expected;
+      for (const std::string name : {"a", "b", "c"}) {
+        expected.push_back({"started", name});
+        expected.push_back({"run", name + ": " + name});
+        expected.push_back({"finished", name});
+      }
+      EXPECT_EQ(recorder.events, expected);
+    } else {
+      EXPECT_EQ(recorder.names_of("finished"), (std::vector<std::string>{"c", "b", "a"}));
+    }
+  }
+}
+
+TEST(RunCases, ACaseThatFailedHoldsTheStartsUntilItsVerdictIsOut) {
+  // As --fail-fast stops the starts: on the failure the observer has heard.
+  platform::InterruptWatch watch;
+  bool failed = false;
+  struct FailureSeen : Recorder {
+    bool* failed = nullptr;
+    void case_finished(const CaseResult& result) override {
+      Recorder::case_finished(result);
+      *failed |= result.outcome == CaseOutcome::kFailed;
+    }
+  } recorder;
+  recorder.failed = &failed;
+  std::atomic<bool> second_ran = false;
+  const std::vector<Case> cases = {{"a",
+                                    [] {
+                                      leave_unsettled_for(100ms);
+                                      throw CaseFailure("boom");
+                                    }},
+                                   {"b", [&] { second_ran = true; }}};
+  const std::vector<CaseResult> results =
+      run_cases(cases, {.threads = 1, .stop_starting = [&] { return failed; }}, recorder);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, CaseOutcome::kFailed);
+  EXPECT_FALSE(second_ran);
+}
+
 }  // namespace
 }  // namespace harness
 

@@ -102,9 +102,10 @@ struct StartedChild {
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment);
 
-// How long a run whose child ended with `status`, while an interruption
-// watch lives, waits for an interruption that may still be on its way before
-// it is judged on its result. Zero where the children hear of an
+// How long after a run whose child ended with `status`, while an
+// interruption watch lives, an interruption that may still be on its way can
+// come and make the run interrupted; the verdict on the run waits that long
+// (ThreadListener::run_unsettled). Zero where the children hear of an
 // interruption only through the suite (POSIX). On Windows the console tells
 // the children and the suite at the same moment, and a child may end on it
 // before the suite's handler has run.

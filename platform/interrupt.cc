@@ -55,4 +55,8 @@ void InterruptWatch::stop_watching() {
   if (coordinator_.joinable()) coordinator_.join();
 }
 
+bool await_interruption(std::chrono::steady_clock::time_point until) {
+  return detail::running_children().await_interruption(until);
+}
+
 }  // namespace platform

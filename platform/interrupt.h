@@ -17,6 +17,14 @@
 // as the interruption would have (POSIX: the same signal; Windows: the
 // status of Ctrl-C), or returns for one from within, whose status is the
 // harness's own.
+//
+// On Windows an interruption can also overtake a run that has ended: the
+// console tells the children and the suite at once, and a child may end on
+// it before the suite's handler has run. Such a run returns its result and
+// tells its thread's listener until when one may still come
+// (ThreadListener::run_unsettled); the harness holds the case's verdict, not
+// its thread, until then, and with await_interruption makes it interrupted
+// if one came.
 #pragma once
 
 #include <chrono>
@@ -90,5 +98,12 @@ class InterruptWatch {
   std::unique_ptr<detail::OutsideInterruptions> outside_;
   std::jthread coordinator_;
 };
+
+// Waits until `until` for an interruption, while a watch lives, and says
+// whether one has come; with no watch none can, and it answers at once. It
+// wakes as soon as one comes. For the verdict on a run that ended while one
+// may have been on its way (ThreadListener::run_unsettled). Safe from any
+// thread.
+bool await_interruption(std::chrono::steady_clock::time_point until);
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/process_ended-posix.h"
+#include "platform/thread_listener.h"
 
 namespace platform {
 namespace {
@@ -149,6 +150,23 @@ TEST_F(InterruptTest, ARunThatEndsBeforeAnInterruptionKeepsItsResult) {
   EXPECT_EQ(run_process({"sh", {"-c", "echo done; exit 4"}, {}}).exit_code, 4);
   watch.interrupt(Interruption::kTerminate);
   EXPECT_THROW(run_process({"true", {}, {}}), Interrupted);
+}
+
+// Records what the runs on its thread leave unsettled.
+struct UnsettledRuns final : ThreadListener {
+  int told = 0;
+  void run_unsettled(std::chrono::steady_clock::time_point) override { ++told; }
+};
+
+TEST_F(InterruptTest, ARunEndsSettledSinceOnlyTheSuitePassesSignalsOn) {
+  // Whatever status the tool ends with, ended by a signal or not: no signal
+  // reaches it but through the suite, which has marked the run by then.
+  InterruptWatch watch(kForever);
+  UnsettledRuns unsettled;
+  const ListenOnThisThread listening(unsettled);
+  for (const char* script : {"exit 0", "exit 3", "kill -INT $$"})
+    run_process({"sh", {"-c", script}, {}});
+  EXPECT_EQ(unsettled.told, 0);
 }
 
 }  // namespace

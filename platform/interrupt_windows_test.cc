@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/probe_path-windows.h"
+#include "platform/thread_listener.h"
 #include "platform/unique_handle-windows.h"
 
 namespace platform {
@@ -95,80 +97,37 @@ TEST(InterruptWindows, EachConsoleEventCutsTheRunsShortAsItsInterruption) {
   EXPECT_EQ(run_process({test::child_probe_path(), {"say", "x"}, {}}).stdout_bytes.view(), "x");
 }
 
-// A real Ctrl-C reaches the test and its child at the same moment, as a key
-// press in the console does; the child may end on it before the test's own
-// handler has run. Whichever comes first, the run is interrupted, never a
-// result.
-class ConsoleCtrlC : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // A console of the test's own, always: the Ctrl-C goes to every process
-    // attached to the console, and must reach none but the test and its
-    // children (not ctest, nor the shell it was started from). The test's
-    // own output goes on to where its standard handles lead.
-    ::FreeConsole();
-    if (!::AllocConsole()) {
-      GTEST_SKIP() << "no console of its own to generate Ctrl-C in: " << ::GetLastError();
-    }
-    // On for this process and, by inheritance, its children.
-    ASSERT_TRUE(::SetConsoleCtrlHandler(nullptr, FALSE));
-  }
-
-  void TearDown() override {
-    // Back to the console it came with, where there is one.
-    ::FreeConsole();
-    ::AttachConsole(ATTACH_PARENT_PROCESS);
-  }
-
-  // How many runs of children ending on Ctrl-C with `status` ended with a
-  // result instead of Interrupted, in `rounds` of a Ctrl-C to several at once.
-  int misreports(const std::string& status, int rounds) {
-    constexpr int kAtOnce = 6;
-    std::vector<UniqueHandle> ready;
-    std::vector<std::string> names;
-    for (int i = 0; i < kAtOnce; ++i) {
-      const std::wstring name = L"Local\\golden_kiv_ctrl_c_" +
-                                std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                                std::to_wstring(i);
-      ready.emplace_back(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
-      EXPECT_TRUE(ready.back());
-      names.emplace_back(name.begin(), name.end());
-    }
-    int wrong = 0;
-    for (int round = 0; round < rounds; ++round) {
-      InterruptWatch watch(kShortGrace);
-      std::vector<std::future<CommandResult>> runs;
-      for (int i = 0; i < kAtOnce; ++i) {
-        runs.push_back(std::async(std::launch::async, [&, i] {
-          return run_process({test::child_probe_path(), {"on-ctrl-c", status, names[i]}, {}});
-        }));
-      }
-      for (const auto& event : ready)
-        EXPECT_EQ(::WaitForSingleObject(event.get(), 30 * 1000), WAIT_OBJECT_0);
-      EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-      for (auto& run : runs) {
-        try {
-          const CommandResult result = run.get();
-          ++wrong;
-          ADD_FAILURE() << "round " << round << ": a result, status " << result.exit_code;
-        } catch (const Interrupted&) {
-        }
-      }
-      // The watch outlives the event, or the console's default handling
-      // would end the test.
-      for (int wait = 0; wait < 1000 && !watch.interrupted(); ++wait)
-        std::this_thread::sleep_for(10ms);
-      EXPECT_EQ(watch.from_outside(), Interruption::kInterrupt);
-    }
-    return wrong;
-  }
+// Records what the runs on its thread leave unsettled.
+struct UnsettledRuns final : ThreadListener {
+  std::vector<std::chrono::steady_clock::time_point> until;
+  void run_unsettled(std::chrono::steady_clock::time_point time) override { until.push_back(time); }
 };
 
-TEST_F(ConsoleCtrlC, AChildThatEndsOnItIsInterruptedEveryTime) {
-  // As the default handling ends it (0xC000013A on Windows, 0 under wine),
-  // by a handler that exits with that status, and by one that exits with 0.
-  for (const char* status : {"default", "C000013A", "0"})
-    EXPECT_EQ(misreports(status, 8), 0) << status;
+TEST(InterruptWindows, ARunThatEndsWhileWatchedLeavesItsVerdictToItsListener) {
+  // The console may have told the child of a Ctrl-C the suite has not heard
+  // of yet: the run returns its result and says until when that may still
+  // come, which for a child the Ctrl-C ended by default is the grace period.
+  for (const char* status : {"0", "4", "C000013A"}) {
+    SCOPED_TRACE(status);
+    const auto settle = detail::interruption_settle_time(
+        static_cast<std::int32_t>(std::stoul(status, nullptr, 16)));
+    ASSERT_GT(settle, std::chrono::nanoseconds::zero());
+    UnsettledRuns unsettled;
+    const ListenOnThisThread listening(unsettled);
+    {
+      InterruptWatch watch(kShortGrace);
+      const auto before = std::chrono::steady_clock::now();
+      EXPECT_EQ(run_process({test::child_probe_path(), {"exit", status}, {}}).exit_code,
+                static_cast<std::int32_t>(std::stoul(status, nullptr, 16)));
+      const auto after = std::chrono::steady_clock::now();
+      ASSERT_EQ(unsettled.until.size(), 1u);
+      EXPECT_GE(unsettled.until[0], before + settle);
+      EXPECT_LE(unsettled.until[0], after + settle);
+    }
+    // With no watch, no interruption can come.
+    run_process({test::child_probe_path(), {"exit", status}, {}});
+    EXPECT_EQ(unsettled.until.size(), 1u);
+  }
 }
 
 TEST(InterruptWindows, AbandonEndsAReadBlockedOnAPipeSomeoneElseHolds) {

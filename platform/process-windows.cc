@@ -208,8 +208,8 @@ void ChildProcess::kill() noexcept {
 std::chrono::nanoseconds interruption_settle_time(std::int32_t status) {
   // The status of a process the console's Ctrl-C ended by default: the
   // console is delivering the same Ctrl-C to the suite, which may be slow to
-  // run its handler (Windows starts a thread for it), so the run waits for it
-  // as long as a child is given to end.
+  // run its handler (Windows starts a thread for it), so the verdict on the
+  // run waits for it as long as a child is given to end.
   if (static_cast<DWORD>(status) == STATUS_CONTROL_C_EXIT) return kGracePeriod;
   // Any other status may be that of a tool that ends on Ctrl-C by its own
   // handler. Measured under wine with six runs at once, the suite's handler

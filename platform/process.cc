@@ -141,11 +141,15 @@ CommandResult run_process(const Command& command) {
     static_cast<Termination&>(result) = running.wait();
     wait_for_readers(command, readers, running);
   }
+  if (running.cut_short()) throw InterruptedRun(std::move(result));
   // A run that ends while an interruption is on its way is interrupted too,
-  // not judged on what its child did on the way out.
-  if (running.cut_short() ||
-      running.await_cut_short(detail::interruption_settle_time(result.exit_code))) {
-    throw InterruptedRun(std::move(result));
+  // not judged on what its child did on the way out. Its thread does not
+  // wait for one: whoever judges the run does (thread_listener.h).
+  const std::chrono::nanoseconds settle = detail::interruption_settle_time(result.exit_code);
+  if (settle > std::chrono::nanoseconds::zero() && detail::running_children().watched()) {
+    if (ThreadListener* const listener = thread_listener()) {
+      listener->run_unsettled(std::chrono::steady_clock::now() + settle);
+    }
   }
   return result;
 }

@@ -52,9 +52,10 @@ std::string program_path(const Command& command);
 // threads of their own and waits without a time limit. Throws platform::Error
 // when the child cannot be started or waited for, and Interrupted when an
 // InterruptWatch cut the run short (interrupt.h), InterruptedRun once the
-// child had started. When the child has ended
-// but its output stays open, the calling thread's listener hears of it
-// (thread_listener.h). Safe to call from many threads at once.
+// child had started. When the child has ended but its output stays open,
+// the calling thread's listener hears of it, and of a result an
+// interruption may still overtake (thread_listener.h). Safe to call from
+// many threads at once.
 CommandResult run_process(const Command& command);
 
 }  // namespace platform

@@ -43,7 +43,22 @@ void RunningChildren::interrupt(Interruption why, bool from_outside) {
 
 bool RunningChildren::interrupted() const {
   std::lock_guard lock(mutex_);
+  return interrupted_locked();
+}
+
+bool RunningChildren::interrupted_locked() const {
   return passed_on_ || !pending_.empty();
+}
+
+bool RunningChildren::watched() const {
+  std::lock_guard lock(mutex_);
+  return watched_;
+}
+
+bool RunningChildren::await_interruption(std::chrono::steady_clock::time_point until) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, until, [&] { return !watched_ || interrupted_locked(); });
+  return interrupted_locked();
 }
 
 std::optional<Interruption> RunningChildren::from_outside() const {
@@ -140,15 +155,6 @@ bool RunningChild::cut_short() const {
   const RunningChildren& children = running_children();
   std::lock_guard lock(children.mutex_);
   return cut_short_;
-}
-
-bool RunningChild::await_cut_short(std::chrono::nanoseconds limit) const {
-  RunningChildren& children = running_children();
-  std::unique_lock lock(children.mutex_);
-  if (!children.watched_ || limit <= std::chrono::nanoseconds::zero()) return cut_short_;
-  return children.changed_.wait_for(lock, limit, [&] {
-    return cut_short_ || !children.watched_;
-  }) && cut_short_;
 }
 
 }  // namespace platform::detail

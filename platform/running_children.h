@@ -41,6 +41,11 @@ class RunningChildren {
   bool interrupted() const;
   // The first interruption that came from outside, if one did.
   std::optional<Interruption> from_outside() const;
+  // Whether a watch lives, so that an interruption can come at all.
+  bool watched() const;
+  // Whether the runs are being cut short by `until`, waiting till then while
+  // a watch lives; at once once one has come or the watch has ended.
+  bool await_interruption(std::chrono::steady_clock::time_point until);
 
   // The coordinator's course, on a thread of its own until stop_coordinating:
   // pass the first interruption on to every running child, give them `grace`
@@ -61,6 +66,8 @@ class RunningChildren {
   // With the lock held: kill every running child and stop waiting for its
   // output.
   void kill_all();
+  // With the lock held: interrupted().
+  bool interrupted_locked() const;
 
   mutable std::mutex mutex_;
   // Told when a run ends, when an interruption comes and when a watch ends.
@@ -98,8 +105,6 @@ class RunningChild {
   Termination wait();
   // Whether an interruption reached this run.
   bool cut_short() const;
-  // Whether one reaches it within `limit`, while a watch lives to bring one.
-  bool await_cut_short(std::chrono::nanoseconds limit) const;
 
  private:
   friend class RunningChildren;

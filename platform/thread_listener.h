@@ -1,9 +1,10 @@
 // What the runs and temporary directories of a thread tell whoever owns the
-// thread: a directory a dropped TempDir could not remove, and a run whose
-// output is held open after its child ended. Both happen deep inside code
-// that cannot be handed a listener (a destructor, a case that takes no
-// arguments), so the owner installs one on the thread instead (the harness,
-// on the thread of each case it runs). Per thread, so that each case hears
+// thread: a directory a dropped TempDir could not remove, a run whose output
+// is held open after its child ended, and one whose result an interruption
+// may still overtake. Each happens deep inside code that cannot be handed a
+// listener (a destructor, a case that takes no arguments), so the owner
+// installs one on the thread instead (the harness, on the thread of each
+// case it runs). Per thread, so that each case hears
 // only of its own, and no lock is needed.
 #pragma once
 
@@ -33,6 +34,14 @@ class ThreadListener {
   virtual std::chrono::nanoseconds held_output_delay() const noexcept {
     return kDefaultHeldOutputDelay;
   }
+  // A run_process on this thread has ended with a result, but until `until`
+  // an interruption may still be on its way that ended its child before the
+  // suite heard of it (on Windows the console tells both at once). The run
+  // does not wait for it: whoever judges the run holds the verdict until
+  // then and takes an interruption that came by then (await_interruption,
+  // interrupt.h) as the run's. Told only while a watch lives, where that
+  // time is not zero (never on POSIX).
+  virtual void run_unsettled(std::chrono::steady_clock::time_point /*until*/) {}
 
  protected:
   ~ThreadListener() = default;
