@@ -28,7 +28,7 @@ constexpr auto kShortGrace = 50ms;
 struct Quiet final : RunObserver {
   void case_started(std::string_view) override {}
   void case_finished(const CaseResult&) override {}
-  void case_slow(std::string_view) override {}
+  void case_slow(std::string_view, const RunningCommand*) override {}
   void case_output_held(std::string_view, std::string_view, std::chrono::nanoseconds) override {}
 };
 
