@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/process.h"
+#include "platform/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -31,6 +34,21 @@ TEST(ShellLine, ShReadsBackEveryWordAndValueAsTheyWere) {
                    std::vector<std::string>{"sh", "-c", "printf '%s' \"$KIV_BINARY\""});
     EXPECT_EQ(run_process({"sh", {"-c", env_line}, {}}).stdout_bytes.str(), text);
   }
+}
+
+// A program found on PATH whose name reads as an assignment is still the
+// program sh runs, after the variables, and not one more variable.
+TEST(ShellLine, AProgramNamedLikeAnAssignmentIsRunAsTheProgram) {
+  const TempDir bin = TempDir::create();
+  const std::filesystem::path program = bin.path() / "GOLDEN=kiv";
+  write_file(program, "#!/bin/sh\nprintf '[%s]' \"$0\" \"$@\" \"$KIV_BINARY\"\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::string line =
+      shell_line({{"KIV_BINARY", "k"}}, std::vector<std::string>{"GOLDEN=kiv", "--exact", "a"});
+  const CommandResult run =
+      run_process({"sh", {"-c", line}, {{"PATH", bin.path().native() + ":/usr/bin:/bin"}}});
+  EXPECT_EQ(run.exit_code, 0) << line << "\n" << run.stderr_bytes.view();
+  EXPECT_EQ(run.stdout_bytes.str(), "[" + program.native() + "][--exact][a][k]") << line;
 }
 
 TEST(ShellLine, LeavesPlainWordsUnquoted) {

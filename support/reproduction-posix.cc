@@ -1,7 +1,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/command_text.h"
+#include "platform/shell_syntax.h"
 #include "support/reproduction.h"
 
 namespace support {
@@ -13,17 +13,9 @@ std::string rebased(std::string_view value, std::string_view home) {
   if (!home.empty() && value.starts_with(home)) {
     const std::string_view rest = value.substr(home.size());
     if (rest.empty()) return "\"$H\"";
-    if (rest.front() == '/') return "\"$H\"" + harness::shell_word(rest);
+    if (rest.front() == '/') return "\"$H\"" + platform::sh_word(rest);
   }
-  return harness::shell_word(value);
-}
-
-// Quoted even when plain: a first word that holds '=' would read as one more
-// assignment.
-std::string program_word(std::string_view program) {
-  if (program.find('=') == std::string_view::npos) return harness::shell_word(program);
-  std::string quoted = harness::shell_word(program);
-  return quoted.front() == '\'' ? quoted : "'" + quoted + "'";
+  return platform::sh_word(value);
 }
 
 }  // namespace
@@ -31,12 +23,12 @@ std::string program_word(std::string_view program) {
 harness::Reproduction reproduction(const platform::Command& command, std::string_view home,
                                    std::string_view settings) {
   std::string line = "H=$(mktemp -d) && mkdir -p \"$H/.claude\" && printf '%s' " +
-                     harness::shell_word(settings) + " > \"$H/.claude/settings.json\" && ";
+                     platform::sh_word(settings) + " > \"$H/.claude/settings.json\" && ";
   for (const auto& [name, value] : command.env_overrides)
     line += name + "=" + rebased(value, home) + " ";
-  line += program_word(command.program);
+  line += platform::sh_program_word(command.program);
   for (const std::string& arg : command.args)
-    line += " " + harness::shell_word(arg);
+    line += " " + platform::sh_word(arg);
   line += " < /dev/null";
   return {"paste into sh", std::move(line)};
 }

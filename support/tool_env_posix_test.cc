@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/process.h"
+#include "platform/temp_dir.h"
 #include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
+#include "support/reproduction.h"
 #include "support/testing/kiv_binary_values.h"
 #include "support/tool_command.h"
 #include "support/tool_path.h"
@@ -107,6 +110,49 @@ TEST(IsolatedHome, HoldsOnlyThePrivateSettingsFileAndGoesWhenDropped) {
     fs::create_directories(where / ".qel/kivery/x");
   }
   EXPECT_FALSE(fs::exists(where));
+}
+
+// What a person pastes: sh runs the recorded program in a home of its own,
+// and every outside word (the tool's path, its arguments, the values, the
+// settings) reaches the tool as it was, whatever sh would read in it.
+TEST(Reproduction, ShRunsEveryOutsideWordAsItWas) {
+  const std::string hostile = "it's $HOME `id` $(id)\nnext \\ \"q\" *";
+  const platform::TempDir scratch = platform::TempDir::create();
+  const std::filesystem::path bin = scratch.path() / hostile;
+  std::filesystem::create_directory(bin);
+  const std::filesystem::path tool = bin / "k i'v";
+  const std::filesystem::path seen = scratch.path() / "seen";
+  platform::write_file(tool,
+                       "#!/bin/sh\n"
+                       "{ printf '%s\\0' \"$@\" \"$X\" \"$Y\"; printf '%s\\0' \"$HOME\" | wc -c; "
+                       "cat \"$HOME/.claude/settings.json\"; printf '\\0'; cat; } > \"$SEEN\"\n");
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+  const std::string home = (scratch.path() / ("h " + hostile)).native();
+  const platform::Command command{
+      tool.native(),
+      {"--exact", hostile, "-", ""},
+      {{"SEEN", seen.native()}, {"HOME", home}, {"X", home + "/." + hostile}, {"Y", hostile}}};
+  const std::string settings = "{\"k\":\"" + hostile + "\"}";
+  const harness::Reproduction pasted = reproduction(command, home, settings);
+  ASSERT_EQ(pasted.label, "paste into sh");
+
+  const platform::CommandResult run = platform::run_process(
+      {"sh", {"-c", pasted.line + " && printf '%s' \"$H\""}, {{"HOME", "/nonexistent"}}});
+  ASSERT_EQ(run.exit_code, 0) << pasted.line << "\n" << run.stderr_bytes.view();
+  const std::string own_home = run.stdout_bytes.str();
+  ASSERT_FALSE(own_home.empty());
+  EXPECT_NE(own_home, home);
+  const std::string written = platform::read_file(seen);
+  const std::string nul(1, '\0');
+  const std::string expected_words = "--exact" + nul + hostile + nul + "-" + nul + nul + own_home +
+                                     "/." + hostile + nul + hostile + nul;
+  ASSERT_TRUE(written.starts_with(expected_words)) << written;
+  // The tool's HOME is the user's own: only its length is written, since a
+  // path from mktemp is plain.
+  const std::string rest = written.substr(expected_words.size());
+  EXPECT_EQ(std::stoul(rest), own_home.size() + 1) << rest;
+  EXPECT_TRUE(rest.ends_with("\n" + settings + nul)) << "closed input, nothing after";
+  std::filesystem::remove_all(own_home);
 }
 
 }  // namespace

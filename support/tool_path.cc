@@ -34,20 +34,7 @@ std::string tool_path_text(const std::filesystem::path& path) {
 }
 
 std::string shell_word(std::string_view text) {
-  // The script's own quoting, apart from the report's display of commands,
-  // so that no change to how a command is shown can change what bash runs.
-  // Inside single quotes bash reads every byte as itself but the quote,
-  // which closes them; a quote is written as one quoted by a backslash.
-  if (platform::is_plain_shell_word(text)) return std::string(text);
-  std::string word = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      word += "'\\''";
-    } else {
-      word += c;
-    }
-  }
-  return word + "'";
+  return platform::sh_word(text);
 }
 
 }  // namespace support

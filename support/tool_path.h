@@ -30,8 +30,8 @@ std::optional<std::string> kiv_binary_notice();
 // stays, so that the text still names the same file.
 std::string tool_path_text(const std::filesystem::path& path);
 
-// The text as one word for bash: unchanged when it is plain to a shell
-// (platform/shell_syntax.h), else single-quoted.
+// The text as one word for bash, as every line a shell runs quotes it
+// (platform/shell_syntax.h): unchanged when plain, else single-quoted.
 std::string shell_word(std::string_view text);
 
 }  // namespace support
