@@ -56,6 +56,18 @@ std::string cmd_word(std::string_view text, bool always_quote) {
 }  // namespace
 
 std::string shell_line(const EnvOverrides& env, std::span<const std::string> words) {
+  // cmd.exe ends a typed line at a line break whatever quotes or carets
+  // stand before it, so a value holding one would have its rest run as a
+  // command of its own.
+  auto breaks = [](std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  };
+  for (const auto& [name, value] : env) {
+    if (breaks(name) || breaks(value)) return {};
+  }
+  for (const std::string& word : words) {
+    if (breaks(word)) return {};
+  }
   std::string line;
   // No blank before &&: set would keep it as the value's last character.
   for (const auto& [name, value] : env)

@@ -15,7 +15,9 @@ namespace platform {
 //   Windows: set KIV_BINARY=C:\my kiv\kiv.exe&& "C:\b\golden_kiv.exe" --exact golden_setup
 // Every value and word reaches the program as it is, whatever characters it
 // holds (cmd.exe's `&`, `^`, `%` included), so that pasting the line can
-// never run anything else.
+// never run anything else. On Windows a value or word with a line break (or
+// a NUL) cannot be typed into cmd.exe as part of one line: the result is
+// then empty, no line at all.
 std::string shell_line(const EnvOverrides& env, std::span<const std::string> words);
 
 }  // namespace platform

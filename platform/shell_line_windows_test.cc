@@ -28,6 +28,18 @@ TEST(ShellLine, QuotesTheProgramAndEscapesWhatCmdReads) {
             "set KIV_BINARY=C:\\k^&d\\^%PATH^%\\kiv.exe&& \"C:\\a b\\\\\"^%\"x\"^%\"\\g.exe\"");
 }
 
+// cmd.exe ends the line at a break, so no line is made that would run what
+// follows one.
+TEST(ShellLine, MakesNoLineForCmdWhenAWordOrValueHoldsALineBreak) {
+  const std::vector<std::string> texts = {"a\ncalc", "a\rcalc", std::string("a\0calc", 6)};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(shell_line({{"KIV_BINARY", text}}, std::vector<std::string>{"C:\\g.exe"}), "");
+    EXPECT_EQ(shell_line({}, std::vector<std::string>{"C:\\g.exe", "--exact", text}), "");
+  }
+  EXPECT_NE(shell_line({{"KIV_BINARY", "a calc"}}, std::vector<std::string>{"C:\\g.exe"}), "");
+}
+
 // What cmd.exe's child writes when cmd.exe reads `line` as a typed line
 // (cmd /s /c "LINE" takes the line between the outer quotes as it is).
 std::string run_in_cmd(const std::string& line, const fs::path& out_file) {
