@@ -69,7 +69,7 @@ void JsonReport::case_output_held(std::string_view name, std::string_view comman
 }
 
 void JsonReport::end(const RunEnd& run) {
-  const std::string message = "not run: " + std::string(run.not_run_reason);
+  const std::string message = run.not_run_message();
   for (std::string_view name : run.not_run) {
     out_ << R"({"type":"test","event":"started","name":)" << json_string(name) << "}\n"
          << R"({"type":"test","name":)" << json_string(name) << R"(,"event":"ignored","message":)"

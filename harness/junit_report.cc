@@ -1,4 +1,5 @@
 #include "harness/junit_report.h"
+
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -106,8 +107,7 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
         break;
     }
   }
-  const std::string skipped =
-      "<skipped" + attribute("message", "not run: " + std::string(run.not_run_reason)) + "/>";
+  const std::string skipped = "<skipped" + attribute("message", run.not_run_message()) + "/>";
   for (std::string_view name : run.not_run) {
     out << "  <testcase" + attribute("name", name) + classname +
                attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";
