@@ -30,6 +30,14 @@ struct CaseTextForm {
   bool message_ends_line = true;
 };
 
+// Whether the form gives the case any text, so that a report leaves out a
+// section (or a field, or an element's text) that would be empty.
+inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
+  return (form.message &&
+          (!result.message.empty() || !result.beside_message.empty() || !result.homes.empty())) ||
+         (form.records && !result.runs.empty());
+}
+
 // Hands the pieces of the case's text, in order, to `write_message` (the
 // message) and `write_text` (line feeds and records), leaving out what the
 // form leaves out.

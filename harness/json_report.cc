@@ -42,7 +42,7 @@ void JsonReport::case_finished(const CaseResult& result) {
 }
 
 void JsonReport::write_case_text(const CaseResult& result) {
-  if (result.message.empty() && result.runs.empty() && result.homes.empty()) return;
+  if (!has_case_text(result, {})) return;
   out_ << R"(,"stdout":")";
   harness::write_case_text(
       result, {}, [this](const Message& message) { write_json_message_chars(out_, message); },

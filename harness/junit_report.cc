@@ -50,10 +50,11 @@ std::string system_err(std::span<const CaseResult> results) {
 
 // The one place a case's text reaches the document, as an element's text.
 // The message is escaped as it renders, since it may carry a whole output.
+constexpr CaseTextForm kJunitText = {.message_ends_line = false};
+
 void write_case_text(std::ostream& out, const CaseResult& result) {
   harness::write_case_text(
-      result, {.message_ends_line = false},
-      [&out](const Message& message) { write_xml_text(out, message); },
+      result, kJunitText, [&out](const Message& message) { write_xml_text(out, message); },
       [&out](std::string_view text) { out << xml_text(text); });
 }
 
@@ -97,7 +98,7 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
       case CaseOutcome::kInterrupted:
         out << ">\n    <error" + attribute("type", "interrupted") +
                    attribute("message", kInterruptedMessage);
-        if (result.runs.empty() && result.homes.empty()) {
+        if (!has_case_text(result, kJunitText)) {
           out << "/>\n  </testcase>\n";
         } else {
           out << ">";
