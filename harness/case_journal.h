@@ -1,7 +1,9 @@
-// Hands what a case's tool runs and homes tell to the harness: the record of
-// each run, the notice of a run whose output is held open, and a home that
-// could not be removed. A case takes no arguments, so the runner installs a
-// journal on the thread that runs the case, as that thread's listener
+// Hands what a case's tool runs, homes and golden checks tell to the
+// harness (the record of each run, the notice of a run whose output is held
+// open, a home that could not be removed or what a dropped home held, the
+// lines beside a failed check, the golden files to bless), and hands them
+// the run's modes (--bless, --dump, --keep-failed-homes). A case takes no arguments, so the runner
+// installs a journal on the thread that runs the case, as that thread's listener
 // (platform/thread_listener.h), and the code that runs the tool tells
 // whichever journal its thread has. What the platform tells arrives through
 // the listener's side; what the harness and support tell, through the

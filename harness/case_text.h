@@ -1,16 +1,18 @@
 // A case's text, as every report gives it: its failure message, then what
-// the check showed beside it (the golden file it read, a line diff), after a
-// blank line, then the records of its tool runs (tool_run_record.h), then,
-// beside a message, what the homes it dropped held (home_listing.h). Each
-// report escapes the
-// message as it escapes messages, and the rest as it escapes text.
+// the check showed beside it (the golden file it read, a line diff), then
+// the records of its tool runs (tool_run_record.h), then, beside a message,
+// what the homes it dropped held (home_listing.h). Each part after the first
+// comes after a blank line, so that a case with no message (one cut short,
+// or a passing one under --show-output) starts with its first record. Each
+// report escapes the message as it escapes messages, and the rest as it
+// escapes text.
 //
 // The forms differ only in how a message that does not end in a line feed
 // is closed. Where the text is read as lines (the console report, and the
 // JSON stream's "stdout" field, which libtest fills with captured output),
 // the message always ends its last line. JUnit's failure element holds the
 // message as the importers show it beside the message attribute, so a line
-// feed is added there only to set the records that follow apart from it.
+// feed is added there only to set the parts that follow apart from it.
 #pragma once
 
 #include <string_view>
@@ -28,34 +30,44 @@ struct CaseTextForm {
   bool message_ends_line = true;
 };
 
+// Whether the form gives the case any text, so that a report leaves out a
+// section (or a field, or an element's text) that would be empty.
+inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
+  return (form.message &&
+          (!result.message.empty() || !result.beside_message.empty() || !result.homes.empty())) ||
+         (form.records && !result.runs.empty());
+}
+
 // Hands the pieces of the case's text, in order, to `write_message` (the
 // message) and `write_text` (line feeds and records), leaving out what the
 // form leaves out.
 template <typename WriteMessage, typename WriteText>
 void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&& write_message,
                      WriteText&& write_text) {
+  const bool beside = form.message && !result.beside_message.empty();
   const bool records = form.records && !result.runs.empty();
   const bool homes = form.message && !result.homes.empty();
-  if (form.message) {
-    const bool beside = !result.beside_message.empty();
+  bool written = false;
+  auto write_part = [&](std::string_view part) {
+    if (written) write_text(std::string_view("\n"));
+    write_text(part);
+    written = true;
+  };
+  if (form.message && !result.message.empty()) {
     write_message(result.message);
-    if (!result.message.empty() && !result.message.ends_with('\n') &&
-        (form.message_ends_line || records || homes || beside)) {
+    written = true;
+    if (!result.message.ends_with('\n') && (form.message_ends_line || beside || records || homes)) {
       write_text(std::string_view("\n"));
-    }
-    if (beside) {
-      write_text(std::string_view("\n"));
-      write_text(std::string_view(result.beside_message));
     }
   }
-  if (records) write_text(std::string_view(tool_runs_text(result.name, result.runs)));
+  if (beside) write_part(result.beside_message);
+  if (records) write_part(tool_runs_text(result.name, result.runs));
   if (homes) {
-    std::string text;
     for (const HomeListing& listing : result.homes) {
-      text += '\n';
+      std::string text;
       append_home_listing_text(text, listing);
+      write_part(text);
     }
-    write_text(std::string_view(text));
   }
 }
 

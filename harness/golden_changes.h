@@ -28,7 +28,7 @@ std::string blessed_line(std::size_t count);
 //           -0
 //           +2
 //
-//   not blessed, since the case did not pass:
+//   not blessed, since the case did not pass or the file could not be written:
 //       golden_setup: /root/tests/golden/kiv/setup.exitcode (failed)
 //
 // "" when there is neither.

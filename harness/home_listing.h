@@ -34,7 +34,7 @@ struct HomeListing {
 // Unescaped, as records are (tool_run_record.h), every line but the first
 // indented:
 //
-//   home /tmp/.tmpXEWys0 held 3 entries when the case ended:
+//   home /tmp/.tmpXEWys0 held 6 entries when the case ended:
 //     dir   .claude
 //     file  .claude/settings.json (46 bytes)
 //     link  .qel/current (12 bytes)

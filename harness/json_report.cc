@@ -42,7 +42,7 @@ void JsonReport::case_finished(const CaseResult& result) {
 }
 
 void JsonReport::write_case_text(const CaseResult& result) {
-  if (result.message.empty() && result.runs.empty() && result.homes.empty()) return;
+  if (!has_case_text(result, {})) return;
   out_ << R"(,"stdout":")";
   harness::write_case_text(
       result, {}, [this](const Message& message) { write_json_message_chars(out_, message); },
@@ -69,7 +69,7 @@ void JsonReport::case_output_held(std::string_view name, std::string_view comman
 }
 
 void JsonReport::end(const RunEnd& run) {
-  const std::string message = "not run: " + std::string(run.not_run_reason);
+  const std::string message = run.not_run_message();
   for (std::string_view name : run.not_run) {
     out_ << R"({"type":"test","event":"started","name":)" << json_string(name) << "}\n"
          << R"({"type":"test","name":)" << json_string(name) << R"(,"event":"ignored","message":)"

@@ -14,23 +14,23 @@
 //   {"type":"suite","event":"failed","passed":1,"failed":2,"ignored":1,"measured":0,
 //    "filtered_out":0,"exec_time":3.2,"interrupted":1,"not_run":1}
 //
-// (each object on one line). What libtest lacks rides on its shapes as
-// extra fields, and never as an event of its own, which some of libtest's
-// typed readers reject: the seed of a shuffled run as libtest's number and
-// as a string twin, for readers that hold numbers as doubles; an
-// interrupted case, a failed event with "reason"; a case that never
-// started, started and then ignored with a "message". A case's timeout
-// event is libtest's, for a case still running after the slow threshold.
-// The held-output notice goes to the error stream as it happens (the text
-// report's line), and the case's own event carries "output_held_seconds",
-// the waits of its notices summed. So passed + failed + ignored + measured
-// is test_count: the suite's failed counts the interrupted cases as well,
-// its ignored the cases not run. A failed event's stdout is the failure
-// message and then the records of the case's tool runs; with --show-output
-// a passing case's ok event carries its records as stdout too. The suite's
-// last event names, in "leftover_homes", any home that could not be
-// removed, with its case; with --bless, in "blessed" and "not_blessed", the
-// golden files written and those a case that did not pass would have
+// (each object on one line). What libtest lacks rides on its shapes as extra
+// fields, and never as an event of its own, which some of libtest's typed
+// readers reject: the seed of a shuffled run as libtest's number and as a
+// string twin, for readers that hold numbers as doubles; an interrupted
+// case, a failed event with "reason"; a case that never started, started and
+// then ignored with a "message". A case's timeout event is libtest's, for a
+// case still running after the slow threshold. The held-output notice goes
+// to the error stream as it happens (the text report's line), and the case's
+// own event carries "output_held_seconds", the waits of its notices summed.
+// So passed + failed + ignored + measured is test_count: the suite's failed
+// counts the interrupted cases as well, its ignored the cases not run. A
+// failed event's stdout is the case's text (case_text.h): its message, what
+// its check showed beside it, its records and what its homes held; with
+// --show-output a passing case's ok event carries its records as stdout too.
+// The suite's last event names, in "leftover_homes", any home that could not
+// be removed, with its case; with --bless, in "blessed" and "not_blessed",
+// the golden files written and those a case that did not pass would have
 // written; in "rerun", after a failure, the command that runs the failed
 // cases again.
 #pragma once

@@ -37,7 +37,7 @@ TEST(JsonReport, SlowIsLibtestsTimeoutAndFailuresCarryTheirTextInStdout) {
       "\n"
       R"({"type":"test","event":"timeout","name":"golden_a","command":"kiv live","tool_run":1,"running_for":1.500000000})"
       "\n"
-      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n)" +
+      R"({"type":"test","name":"golden_b","event":"failed","exec_time":1.000000000,"stdout":"boom\n\n)" +
           json_chars(tool_runs_text(failed.name, failed.runs)) +
           R"("})"
           "\n"

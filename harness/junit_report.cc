@@ -1,4 +1,5 @@
 #include "harness/junit_report.h"
+
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -49,10 +50,11 @@ std::string system_err(std::span<const CaseResult> results) {
 
 // The one place a case's text reaches the document, as an element's text.
 // The message is escaped as it renders, since it may carry a whole output.
+constexpr CaseTextForm kJunitText = {.message_ends_line = false};
+
 void write_case_text(std::ostream& out, const CaseResult& result) {
   harness::write_case_text(
-      result, {.message_ends_line = false},
-      [&out](const Message& message) { write_xml_text(out, message); },
+      result, kJunitText, [&out](const Message& message) { write_xml_text(out, message); },
       [&out](std::string_view text) { out << xml_text(text); });
 }
 
@@ -96,7 +98,7 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
       case CaseOutcome::kInterrupted:
         out << ">\n    <error" + attribute("type", "interrupted") +
                    attribute("message", kInterruptedMessage);
-        if (result.runs.empty() && result.homes.empty()) {
+        if (!has_case_text(result, kJunitText)) {
           out << "/>\n  </testcase>\n";
         } else {
           out << ">";
@@ -106,8 +108,7 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
         break;
     }
   }
-  const std::string skipped =
-      "<skipped" + attribute("message", "not run: " + std::string(run.not_run_reason)) + "/>";
+  const std::string skipped = "<skipped" + attribute("message", run.not_run_message()) + "/>";
   for (std::string_view name : run.not_run) {
     out << "  <testcase" + attribute("name", name) + classname +
                attribute("time", format_seconds({})) + ">\n    " + skipped + "\n  </testcase>\n";

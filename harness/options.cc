@@ -17,12 +17,6 @@ constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
 constexpr std::string_view kCountExpected = "a whole number of at least 1";
 constexpr std::string_view kSeedExpected = "a whole number from 0 to 18446744073709551615";
 
-// Quotes a value for an error message, escaping what would break the message
-// across lines or act on a terminal.
-std::string quoted(std::string_view value) {
-  return quoted_for_display(value);
-}
-
 // Digits only: a sign, blanks or a fraction are rejected rather than guessed
 // at, as is a number too large to hold.
 template <typename Number>
@@ -53,8 +47,8 @@ struct ParseState {
 
 [[noreturn]] void invalid(std::string_view name, std::string_view value,
                           std::string_view expected) {
-  throw UsageError("invalid value " + quoted(value) + " for " + std::string(name) + ": expected " +
-                   std::string(expected));
+  throw UsageError("invalid value " + quoted_for_display(value) + " for " + std::string(name) +
+                   ": expected " + std::string(expected));
 }
 
 template <typename T>
@@ -173,7 +167,8 @@ void take_unstable(std::span<const std::string_view> args, std::size_t& next) {
     value = args[next++];
   }
   if (value != "unstable-options") {
-    throw UsageError("unknown -Z value " + quoted(value) + ": only unstable-options is known");
+    throw UsageError("unknown -Z value " + quoted_for_display(value) +
+                     ": only unstable-options is known");
   }
 }
 
@@ -189,9 +184,9 @@ void take_option(ParseState& state, std::span<const std::string_view> args, std:
     inline_value = arg.substr(equals + 1);
   }
   const OptionRule* rule = find_rule(name);
-  if (!rule) throw UsageError("unrecognized option " + quoted(arg));
+  if (!rule) throw UsageError("unrecognized option " + quoted_for_display(arg));
   if (rule->flag) {
-    if (inline_value) throw UsageError("option " + quoted(name) + " takes no value");
+    if (inline_value) throw UsageError("option " + quoted_for_display(name) + " takes no value");
     rule->flag(state);
     return;
   }
@@ -243,7 +238,7 @@ std::size_t thread_count(const ParseState& state, const std::optional<std::strin
   if (threads_env && !state.options.help) {
     std::optional<std::size_t> count = parse_count(*threads_env);
     if (!count) {
-      throw UsageError("invalid value " + quoted(*threads_env) + " in " +
+      throw UsageError("invalid value " + quoted_for_display(*threads_env) + " in " +
                        std::string(kThreadsVariable) + ": expected " + std::string(kCountExpected));
     }
     return *count;

@@ -118,10 +118,14 @@ void Report::case_tool_run(std::string_view name, const ToolRunRecord& record) {
   out_.flush();
 }
 
-void Report::write_case_text(const CaseResult& result, bool with_message) {
+CaseTextForm Report::case_text_form(bool with_message) const {
   // With --nocapture the records were shown live instead.
+  return {.message = with_message, .records = !style_.nocapture};
+}
+
+void Report::write_case_text(const CaseResult& result, bool with_message) {
   harness::write_case_text(
-      result, {.message = with_message, .records = !style_.nocapture},
+      result, case_text_form(with_message),
       [this](const Message& message) { write_report_message(out_, message); },
       [this](std::string_view text) { write_report_text(out_, text); });
 }
@@ -134,9 +138,7 @@ void Report::write_results(std::string_view heading, const RunEnd& run, CaseOutc
   for (const CaseResult& result : run.results) {
     if (result.outcome != outcome) continue;
     names.push_back(result.name);
-    const bool has_text = (with_message && (!result.message.empty() || !result.homes.empty())) ||
-                          (!style_.nocapture && !result.runs.empty());
-    if (!has_text) continue;
+    if (!has_case_text(result, case_text_form(with_message))) continue;
     if (!any_text) out_ << '\n';
     any_text = true;
     out_ << "---- " << result.name << " stdout ----\n\n";
@@ -163,8 +165,7 @@ void Report::end(const RunEnd& run) {
   // cut short is what a person looks for after stopping a run that hangs.
   bool any_cut_short = false;
   for (const CaseResult& result : run.results) {
-    any_cut_short |= result.outcome == CaseOutcome::kInterrupted &&
-                     (!result.runs.empty() || !result.homes.empty());
+    any_cut_short |= result.outcome == CaseOutcome::kInterrupted && has_case_text(result, {});
   }
   if (any_cut_short) write_results("interrupted", run, CaseOutcome::kInterrupted);
 

@@ -57,6 +57,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/case_text.h"
 #include "harness/reporter.h"
 
 namespace harness {
@@ -112,6 +113,7 @@ class Report final : public Reporter {
   // The one place a case's text (its failure message and its records)
   // reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
+  CaseTextForm case_text_form(bool with_message) const;
   // What --bless wrote, before the summary line; the lines after it.
   void write_golden_changes(const RunEnd& run);
   void write_after_summary(const RunEnd& run);

@@ -182,7 +182,8 @@ TEST(Report, FailureShowsItsMessageWholeThenItsToolRuns) {
             "\n"
             "exit code mismatch\n"
             "  left: 3\n"
-            " right: 0\n" +
+            " right: 0\n"
+            "\n" +
                 tool_runs_text(result.name, result.runs) +
                 "\n"
                 "\n"

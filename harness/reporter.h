@@ -1,6 +1,6 @@
 // What every form of the run's report is told, all on the coordinating
-// thread: the run's start, each case's start and end, a slow case, and the
-// run's end with every result.
+// thread: the run's start, what the observer of the cases hears (runner.h),
+// and the run's end with every result.
 #pragma once
 
 #include <chrono>
@@ -32,6 +32,9 @@ struct RunEnd {
   // The command that runs the failed and interrupted cases again
   // (rerun_line.h); empty when there are none.
   std::string rerun = {};
+
+  // What every report says of a case not run: "not run: " and the reason.
+  std::string not_run_message() const { return "not run: " + std::string(not_run_reason); }
 };
 
 class Reporter : public RunObserver {

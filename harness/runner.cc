@@ -78,8 +78,9 @@ struct HeldOutput {
   std::chrono::nanoseconds waited;
 };
 
-// What a case's thread told while it ran: a tool run's record, or a notice
-// of output held open. One queue keeps them in the order they were told.
+// What a case's thread told while it ran: a tool run's record, a notice of
+// output held open, or what a home held as it went. One queue keeps them in
+// the order they were told.
 struct CaseNews {
   std::size_t index;
   std::variant<ToolRunRecord, HeldOutput, HomeListing> news;
@@ -110,10 +111,11 @@ struct Completions {
   bool any_news() const { return !ended.empty() || !settled.empty() || !told.empty(); }
 };
 
-// Queues what the case's tool runs tell for the coordinator, which alone
-// talks to the observer: the records, handed on as they come and kept with
-// the result, and the notices of output held open. What its homes left
-// behind stays with the case's outcome, for the retry after every case.
+// Queues what the case's tool runs and homes tell for the coordinator,
+// which alone talks to the observer: the records, handed on as they come and
+// kept with the result, the notices of output held open, and the listings of
+// the homes it dropped. The homes that could not be removed stay with the
+// case's outcome, for the retry after every case.
 class WorkerJournal final : public CaseJournal {
  public:
   WorkerJournal(Completions& completions, std::size_t index, Outcome& outcome,

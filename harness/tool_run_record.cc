@@ -102,7 +102,7 @@ void append_tool_run_text(std::string& text, std::string_view case_name, std::si
 std::string tool_runs_text(std::string_view case_name, std::span<const ToolRunRecord> records) {
   std::string text;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    text += '\n';
+    if (i > 0) text += '\n';
     append_tool_run_text(text, case_name, i + 1, records[i]);
   }
   return text;

@@ -96,7 +96,7 @@ struct ToolRunRecord {
 void append_tool_run_text(std::string& text, std::string_view case_name, std::size_t number,
                           const ToolRunRecord& record);
 
-// Each record as above, numbered from 1, each after a blank line.
+// Each record as above, numbered from 1, a blank line between two.
 std::string tool_runs_text(std::string_view case_name, std::span<const ToolRunRecord> records);
 
 }  // namespace harness

@@ -184,7 +184,7 @@ TEST_F(InterruptTest, AnInterruptedCaseShowsTheRunItCutShortInEveryReport) {
   ASSERT_EQ(::kill(suite, SIGINT), 0);
   const Ended text = finish(suite);
   EXPECT_EQ(text.signal, SIGINT) << text.out;
-  EXPECT_THAT(text.out, HasSubstr("\ninterrupted:\n\n---- golden_setup stdout ----\n\n\n"
+  EXPECT_THAT(text.out, HasSubstr("\ninterrupted:\n\n---- golden_setup stdout ----\n\n"
                                   "== golden_setup: tool run 1 ==\ncommand: "));
   const std::string record = record_block(text.out, "golden_setup", 1);
   EXPECT_THAT(record, HasSubstr("\ninterrupted: the run was cut short; its output until then\n"));
@@ -195,7 +195,7 @@ TEST_F(InterruptTest, AnInterruptedCaseShowsTheRunItCutShortInEveryReport) {
   EXPECT_THAT(
       platform::read_file(junit),
       HasSubstr(
-          "<error type=\"interrupted\" message=\"the run was interrupted while this case ran\">\n"
+          "<error type=\"interrupted\" message=\"the run was interrupted while this case ran\">"
           "== golden_setup: tool run 1 ==\ncommand: "));
   EXPECT_THAT(platform::read_file(junit), HasSubstr("-- stdout: 8 bytes --\n| halfway\n"));
   EXPECT_TRUE(temp_dir_is_empty());
@@ -207,7 +207,7 @@ TEST_F(InterruptTest, AnInterruptedCaseShowsTheRunItCutShortInEveryReport) {
   const Ended json = finish(json_suite);
   EXPECT_THAT(
       json.out,
-      HasSubstr(R"("reason":"interrupted","stdout":"\n== golden_setup: tool run 1 ==\ncommand: )"));
+      HasSubstr(R"("reason":"interrupted","stdout":"== golden_setup: tool run 1 ==\ncommand: )"));
   EXPECT_THAT(json.out, HasSubstr(R"(-- stdout: 8 bytes --\n| halfway\n)"));
 }
 

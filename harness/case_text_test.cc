@@ -1,0 +1,94 @@
+#include "harness/case_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+namespace {
+
+std::string text_of(const CaseResult& result, CaseTextForm form) {
+  std::string text;
+  write_case_text(
+      result, form, [&text](const Message& message) { text += message.str(); },
+      [&text](std::string_view part) { text += part; });
+  return text;
+}
+
+ToolRunRecord run(std::string command) {
+  return {.command = std::move(command), .exit_code = 0};
+}
+
+HomeListing home() {
+  return {.home = "/tmp/.tmpAb12Cd", .total = 0};
+}
+
+// Each part after the first comes after one blank line, whichever part comes
+// first: a case cut short has no message, and a passing one under
+// --show-output only records.
+TEST(CaseText, PartsAreSetApartByOneBlankLineWhicheverComesFirst) {
+  const std::string records = tool_runs_text("golden_a", std::vector{run("kiv a"), run("kiv b")});
+  std::string listing;
+  append_home_listing_text(listing, home());
+  struct Row {
+    std::string_view what;
+    CaseResult result;
+    std::string lines;
+    std::string junit;
+  };
+  const Row rows[] = {
+      {"message alone", {.name = "golden_a", .message = "boom"}, "boom\n", "boom"},
+      {"message ending its line", {.name = "golden_a", .message = "boom\n"}, "boom\n", "boom\n"},
+      {"records alone",
+       {.name = "golden_a", .runs = {run("kiv a"), run("kiv b")}},
+       records,
+       records},
+      {"lines beside alone",
+       {.name = "golden_a", .beside_message = "beside\n"},
+       "beside\n",
+       "beside\n"},
+      {"every part",
+       {.name = "golden_a",
+        .message = "boom",
+        .runs = {run("kiv a"), run("kiv b")},
+        .homes = {home(), home()},
+        .beside_message = "beside\n"},
+       "boom\n\nbeside\n\n" + records + "\n" + listing + "\n" + listing,
+       "boom\n\nbeside\n\n" + records + "\n" + listing + "\n" + listing},
+      {"records then a home",
+       {.name = "golden_a", .runs = {run("kiv a"), run("kiv b")}, .homes = {home()}},
+       records + "\n" + listing,
+       records + "\n" + listing},
+      {"nothing", {.name = "golden_a"}, "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(text_of(row.result, {}), row.lines) << row.what;
+    EXPECT_EQ(text_of(row.result, {.message_ends_line = false}), row.junit) << row.what;
+    EXPECT_EQ(has_case_text(row.result, {}), !row.lines.empty()) << row.what;
+  }
+  EXPECT_FALSE(records.starts_with('\n'));
+}
+
+// Without the message go the lines beside it and the homes' listings; without
+// the records (--nocapture showed them live), only the records.
+TEST(CaseText, AFormLeavesOutItsPartsAndSaysWhetherAnythingIsLeft) {
+  const CaseResult result{.name = "golden_a",
+                          .message = "boom",
+                          .runs = {run("kiv a")},
+                          .homes = {home()},
+                          .beside_message = "beside\n"};
+  std::string listing;
+  append_home_listing_text(listing, home());
+  EXPECT_EQ(text_of(result, {.message = false}), tool_runs_text("golden_a", result.runs));
+  EXPECT_EQ(text_of(result, {.records = false}), "boom\n\nbeside\n\n" + listing);
+  EXPECT_EQ(text_of(result, {.message = false, .records = false}), "");
+  EXPECT_FALSE(has_case_text(result, {.message = false, .records = false}));
+  EXPECT_TRUE(has_case_text({.name = "golden_a", .homes = {home()}}, {.records = false}));
+  EXPECT_FALSE(has_case_text({.name = "golden_a", .homes = {home()}}, {.message = false}));
+}
+
+}  // namespace
+}  // namespace harness
