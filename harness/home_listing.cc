@@ -26,6 +26,7 @@ void append_home_listing_text(std::string& text, const HomeListing& listing) {
   text += "home " + listing.home + (listing.kept ? " (kept)" : "") + " held ";
   if (listing.total == 0) {
     text += "nothing when the case ended\n";
+    if (!listing.stopped.empty()) text += "  ... the listing stops here: " + listing.stopped + '\n';
     return;
   }
   text += std::to_string(listing.total) + (listing.total == 1 ? " entry" : " entries") +
@@ -42,6 +43,7 @@ void append_home_listing_text(std::string& text, const HomeListing& listing) {
   if (listing.total > listing.entries.size()) {
     text += "  ... and " + std::to_string(listing.total - listing.entries.size()) + " more\n";
   }
+  if (!listing.stopped.empty()) text += "  ... the listing stops here: " + listing.stopped + '\n';
 }
 
 }  // namespace harness

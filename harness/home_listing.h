@@ -29,6 +29,9 @@ struct HomeListing {
   std::vector<HomeEntry> entries = {};
   // Every entry the home held.
   std::size_t total = 0;
+  // Why the walk of the home stopped before its end, as the system words
+  // it; empty when it went through. The counts are then of what it saw.
+  std::string stopped = {};
 };
 
 // Unescaped, as records are (tool_run_record.h), every line but the first
@@ -40,7 +43,10 @@ struct HomeListing {
 //     link  .qel/current (12 bytes)
 //     ... and 3 more
 //
-// " (kept)" follows the path when it was kept. Ends in a line feed.
+// " (kept)" follows the path when it was kept, and a last line says why the
+// walk stopped when it did not go through ("  ... the listing stops here:
+// Permission denied"), so that a short listing never passes for the whole
+// home. Ends in a line feed.
 void append_home_listing_text(std::string& text, const HomeListing& listing);
 
 }  // namespace harness

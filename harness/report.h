@@ -110,8 +110,8 @@ class Report final : public Reporter {
   // A `successes:` or `failures:` part, as libtest writes both: each case's
   // text under `---- NAME stdout ----`, then the names, sorted.
   void write_results(std::string_view heading, const RunEnd& run, CaseOutcome outcome);
-  // The one place a case's text (its failure message and its records)
-  // reaches the report.
+  // The one place a case's text (case_text.h: its message, what stands
+  // beside it, its records and its homes) reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
   CaseTextForm case_text_form(bool with_message) const;
   // What --bless wrote, before the summary line; the lines after it.

@@ -91,6 +91,7 @@ harness::HomeListing list_home(const std::filesystem::path& home) {
     if (first.size() > harness::kListedHomeEntries) first.erase(std::prev(first.end()));
   }
   listing.entries.assign(first.begin(), first.end());
+  if (error) listing.stopped = error.message();
   return listing;
 }
 

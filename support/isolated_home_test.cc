@@ -50,5 +50,20 @@ TEST(ListHome, AnEmptyHomeHeldNothing) {
   EXPECT_EQ(text, "home " + listing.home + " (kept) held nothing when the case ended\n");
 }
 
+TEST(ListHome, AWalkThatStopsSaysWhy) {
+  fs::path gone;
+  {
+    const platform::TempDir home = platform::TempDir::create();
+    gone = home.path();
+  }
+  const harness::HomeListing listing = list_home(gone);
+  EXPECT_EQ(listing.total, 0u);
+  ASSERT_FALSE(listing.stopped.empty());
+  std::string text;
+  harness::append_home_listing_text(text, listing);
+  EXPECT_EQ(text, "home " + listing.home + " held nothing when the case ended\n" +
+                      "  ... the listing stops here: " + listing.stopped + "\n");
+}
+
 }  // namespace
 }  // namespace support
