@@ -43,4 +43,10 @@ bool ReadyEvents::all_set(std::chrono::milliseconds limit) const {
   return true;
 }
 
+void ReadyEvents::reset() const {
+  for (const UniqueHandle& event : events_) {
+    if (!::ResetEvent(event.get())) throw last_error();
+  }
+}
+
 }  // namespace platform::test

@@ -45,6 +45,9 @@ class ReadyEvents {
   // Whether every child has set its event within `limit`; each is reset by
   // the wait, for the next round.
   bool all_set(std::chrono::milliseconds limit) const;
+  // Resets every event, set or not: after a round in which not every child
+  // started, so that the next round waits for its own children.
+  void reset() const;
 
  private:
   std::vector<UniqueHandle> events_;
