@@ -42,6 +42,15 @@ struct Invocation {
   std::function<void(const std::string&)> check_report_path;
   std::function<bool(const std::filesystem::path&)> remove_again;
 
+  // The report files the run writes, in `into`, the last one written.
+  void write_files_into(std::string& into) {
+    replace_file = [&into](const std::string&, const std::function<void(std::ostream&)>& write) {
+      std::ostringstream bytes;
+      write(bytes);
+      into = bytes.str();
+    };
+  }
+
   int operator()(std::vector<std::string_view> args, std::vector<Case> cases) {
     Context context{.test_threads_env = env,
                     .hardware_threads = hardware_threads,
@@ -579,11 +588,7 @@ TEST(RunMain, EveryReportOfTheRunHearsEachEvent) {
   // while the file still gets the whole document.
   Invocation run;
   std::string xml;
-  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
-    std::ostringstream bytes;
-    write(bytes);
-    xml = bytes.str();
-  };
+  run.write_files_into(xml);
   const std::vector<Case> cases = {{"golden_run", [] {
                                       record_tool_run({.command = "kiv live"});
                                       throw CaseFailure("boom");
@@ -600,11 +605,7 @@ TEST(RunMain, EveryReportOfTheRunHearsEachEvent) {
   // The same document on standard output and in the file.
   Invocation twice;
   std::string file;
-  twice.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
-    std::ostringstream bytes;
-    write(bytes);
-    file = bytes.str();
-  };
+  twice.write_files_into(file);
   EXPECT_EQ(twice({"--format=junit", "--junit=r.xml"}, twice.registry()), kFailureStatus);
   EXPECT_TRUE(twice.out.str().starts_with("<?xml ")) << twice.out.str();
   EXPECT_EQ(file, twice.out.str());
@@ -639,11 +640,7 @@ TEST(RunMain, JunitPathThatCannotTakeAReportIsRefusedBeforeAnyCaseRuns) {
 TEST(RunMain, AHomeThatStaysIsNamedOnStandardErrorAndInEveryReport) {
   Invocation run;
   std::string xml;
-  run.replace_file = [&](const std::string&, const std::function<void(std::ostream&)>& write) {
-    std::ostringstream bytes;
-    write(bytes);
-    xml = bytes.str();
-  };
+  run.write_files_into(xml);
   run.remove_again = [](const std::filesystem::path&) { return false; };
   const std::vector<Case> cases = {
       {"golden_held", [] { platform::thread_listener()->removal_failed("/tmp/.tmpAb12Cd"); }}};
