@@ -4,27 +4,30 @@ namespace harness {
 
 namespace {
 
-std::string two_digits(long long value) {
-  std::string text = std::to_string(value);
-  return value < 10 ? "0" + text : text;
+// Seconds with `digits` decimals (at most nine), rounded to the nearest last
+// digit; a negative time gives 0.
+std::string seconds_text(std::chrono::nanoseconds elapsed, int digits) {
+  long long unit = 1;
+  for (int i = digits; i < 9; ++i)
+    unit *= 10;
+  const long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
+  const long long units = (nanos + unit / 2) / unit;
+  long long per_second = 1;
+  for (int i = 0; i < digits; ++i)
+    per_second *= 10;
+  std::string fraction = std::to_string(units % per_second);
+  fraction.insert(0, static_cast<std::size_t>(digits) - fraction.size(), '0');
+  return std::to_string(units / per_second) + "." + fraction;
 }
 
 }  // namespace
 
 std::string format_elapsed(std::chrono::nanoseconds elapsed) {
-  constexpr long long kNanosPerHundredth = 10'000'000;
-  long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
-  long long hundredths = (nanos + kNanosPerHundredth / 2) / kNanosPerHundredth;
-  return std::to_string(hundredths / 100) + "." + two_digits(hundredths % 100) + "s";
+  return seconds_text(elapsed, 2) + "s";
 }
 
 std::string format_report_time(std::chrono::nanoseconds elapsed) {
-  constexpr long long kNanosPerMilli = 1'000'000;
-  long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
-  long long millis = (nanos + kNanosPerMilli / 2) / kNanosPerMilli;
-  std::string fraction = std::to_string(millis % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return std::to_string(millis / 1000) + "." + fraction + "s";
+  return seconds_text(elapsed, 3) + "s";
 }
 
 std::string format_threshold(std::chrono::nanoseconds threshold) {
@@ -40,11 +43,7 @@ std::string format_threshold(std::chrono::nanoseconds threshold) {
 }
 
 std::string format_seconds(std::chrono::nanoseconds elapsed) {
-  constexpr long long kNanosPerSecond = 1'000'000'000;
-  long long nanos = elapsed.count() < 0 ? 0 : elapsed.count();
-  std::string fraction = std::to_string(nanos % kNanosPerSecond);
-  fraction.insert(0, 9 - fraction.size(), '0');
-  return std::to_string(nanos / kNanosPerSecond) + "." + fraction;
+  return seconds_text(elapsed, 9);
 }
 
 }  // namespace harness
