@@ -97,7 +97,9 @@ Unit unit_at(std::string_view bytes, std::size_t at, Form form) {
     case '"': unit.set_text("&quot;"); break;
     case '\'': unit.set_text("&apos;"); break;
     default:
-      if (c == '\r' || (is_control(c) && c >= 0x7F) || (attribute && (c == '\t' || c == '\n'))) {
+      // Everything outside ASCII is a reference too, so that the file reads
+      // the same whatever encoding a reader guesses for it.
+      if (c == '\r' || c >= 0x7F || (attribute && (c == '\t' || c == '\n'))) {
         unit.set("&#x%X;", static_cast<unsigned>(c));
       }
   }

@@ -63,8 +63,10 @@ void write_report_text(std::ostream& out, std::string_view bytes);
 std::string report_text(std::string_view bytes);
 
 // XML 1.0 character data, fit for element text and for attribute values in
-// double quotes. &, <, >, " and ' are entities; CR, DEL and C1 controls are
-// character references (a parser would turn a raw CR into a line feed). Tab
+// double quotes, in ASCII alone. &, <, >, " and ' are entities; CR, DEL and
+// every character outside ASCII are character references (a parser would
+// turn a raw CR into a line feed, and a reader that guesses the file's
+// encoding wrongly would misread raw UTF-8 or fail on it). Tab
 // and line feed in element text stay as they are; in an attribute they are
 // references too, as a parser would turn them into spaces. What XML cannot
 // hold at all (the other C0 controls, U+FFFE, U+FFFF, bytes that are not

@@ -65,7 +65,11 @@ TEST(XmlText, EscapesMarkupAndWhatXmlCannotHold) {
       {"\x01\x1b", "\\x01\\x1b", "\\x01\\x1b"},
       {std::string_view("\0", 1), "\\x00", "\\x00"},
       {"\x7f\xc2\x9b", "&#x7F;&#x9B;", "&#x7F;&#x9B;"},
-      {"\xff\xef\xbf\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe\xc3\xa9"},
+      {"\xff\xef\xbf\xbe\xc3\xa9", "\\xff\\xef\\xbf\\xbe&#xE9;", "\\xff\\xef\\xbf\\xbe&#xE9;"},
+      // Outside ASCII, whatever the plane: no reader's guess at the
+      // encoding can break the file.
+      {"\xef\xbf\xbd \xe4\xb8\xad \xf0\x9f\x98\x80", "&#xFFFD; &#x4E2D; &#x1F600;",
+       "&#xFFFD; &#x4E2D; &#x1F600;"},
       // A tool's literal "\x01" is not the byte 0x01.
       {"\\x01 \x01", "\\\\x01 \\x01", "\\\\x01 \\x01"},
       {"\xe2\x80\xae", "\\u{202e}", "\\u{202e}"},

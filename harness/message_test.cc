@@ -101,7 +101,7 @@ TEST(Message, TheFirstLineStopsAtTheFirstLineFeedWhereverItFalls) {
   message.append("\xC3\xA9 still\nnext line");
   std::ostringstream xml;
   write_xml_text(xml, message, true, true);
-  EXPECT_EQ(xml.str(), long_line + "\xC3\xA9 still");
+  EXPECT_EQ(xml.str(), long_line + "&#xE9; still");
 
   std::ostringstream none;
   write_xml_text(none, Message("\nafter"), true, true);
