@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +20,14 @@ bool matches_any(const std::vector<std::string>& patterns, std::string_view name
   return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
     return pattern_matches(pattern, name, exact);
   });
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
 }
 
 // Whether the pattern stands in the name as whole '_'-separated words.
@@ -78,18 +87,21 @@ bool matches_any_case(std::string_view pattern, std::span<const std::string_view
                      [&](std::string_view name) { return pattern_matches(pattern, name, exact); });
 }
 
-std::vector<std::string_view> closest_case_names(std::string_view pattern,
+std::vector<std::string_view> closest_case_names(std::string_view typed,
                                                  std::span<const std::string_view> names,
                                                  bool exact, std::size_t most) {
+  // A name typed in the wrong case is as near as one typed right: matching
+  // heeds case, as libtest's does, but the suggestion need not.
+  const std::string pattern = ascii_lower(typed);
   std::vector<std::string_view> closest;
   for (std::string_view name : names) {
-    if (names_as_words(pattern, name)) closest.push_back(name);
+    if (names_as_words(pattern, ascii_lower(name))) closest.push_back(name);
   }
   if (closest.empty()) {
     const std::size_t allowed = std::max<std::size_t>(1, pattern.size() / 3);
     std::pair best{std::numeric_limits<std::size_t>::max(), std::size_t{0}};
     for (std::string_view name : names) {
-      const auto distance = distance_to(pattern, name, exact);
+      const auto distance = distance_to(pattern, ascii_lower(name), exact);
       if (distance.first > allowed || distance > best) continue;
       if (distance < best) closest.clear();
       best = distance;

@@ -35,7 +35,8 @@ bool matches_any_case(std::string_view pattern, std::span<const std::string_view
 // `exact` the pattern is weighed against each name and each of
 // its endings after a '_' ("setup" against "setup"); else against any part
 // of the name, as a substring filter would match it ("stup" is one edit from
-// "setup"). Empty when none is that close. Ties keep the names' order.
+// "setup"). Case is not weighed ("GOLDEN_SETUP" suggests golden_setup).
+// Empty when none is that close. Ties keep the names' order.
 std::vector<std::string_view> closest_case_names(std::string_view pattern,
                                                  std::span<const std::string_view> names,
                                                  bool exact, std::size_t most = 3);

@@ -104,6 +104,9 @@ TEST(UnmatchedPattern, SuggestsTheClosestNames) {
       {"delivr", false, {"golden_deliver", "golden_deliver_no_target"}},
       {"unknwn", false, {"golden_unknown_cmd"}},
       {"zzzzzz", false, {}},
+      // A filter in the wrong case.
+      {"GOLDEN_SETUP", true, {"golden_setup"}},
+      {"Setup", false, {"golden_setup"}},
       {"xy", true, {}},
   };
   for (const Row& row : rows) {
