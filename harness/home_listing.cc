@@ -38,6 +38,7 @@ void append_home_listing_text(std::string& text, const HomeListing& listing) {
     if (entry.kind == HomeEntry::Kind::kFile || entry.kind == HomeEntry::Kind::kLink) {
       text += " (" + bytes(entry.size) + ")";
     }
+    if (!entry.unread.empty()) text += " (not read: " + entry.unread + ")";
     text += '\n';
   }
   if (listing.total > listing.entries.size()) {

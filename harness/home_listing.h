@@ -16,6 +16,10 @@ struct HomeEntry {
   Kind kind = Kind::kOther;
   // Bytes, for a file; the length of its target, for a link.
   std::uintmax_t size = 0;
+  // For a directory whose entries could not be read, why, as the system
+  // words it; empty otherwise. Its entries are then neither listed nor
+  // counted.
+  std::string unread = {};
 };
 
 // How many entries a listing keeps; the rest are only counted.
@@ -41,6 +45,7 @@ struct HomeListing {
 //     dir   .claude
 //     file  .claude/settings.json (46 bytes)
 //     link  .qel/current (12 bytes)
+//     dir   locked (not read: Permission denied)
 //     ... and 3 more
 //
 // " (kept)" follows the path when it was kept, and a last line says why the

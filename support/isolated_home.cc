@@ -72,7 +72,15 @@ harness::HomeListing list_home(const std::filesystem::path& home) {
     std::error_code status_error;
     const fs::file_status status = walk->symlink_status(status_error);
     switch (status.type()) {
-      case fs::file_type::directory: entry.kind = harness::HomeEntry::Kind::kDirectory; break;
+      case fs::file_type::directory: {
+        entry.kind = harness::HomeEntry::Kind::kDirectory;
+        // The walk skips a directory it may not read without a word; asking
+        // again is what tells the listing that it is short there.
+        std::error_code read_error;
+        const fs::directory_iterator probe(walk->path(), read_error);
+        if (read_error) entry.unread = read_error.message();
+        break;
+      }
       case fs::file_type::regular:
         entry.kind = harness::HomeEntry::Kind::kFile;
         entry.size = walk->file_size(status_error);
