@@ -47,8 +47,8 @@ TEST(ListHomePosix, ADirectoryThatCannotBeReadIsNamedAsNotRead) {
     }
     std::string text;
     harness::append_home_listing_text(text, list_home(home.path()));
-    const bool whole = ::write(pipe_ends[1], text.data(), text.size()) ==
-                       static_cast<ssize_t>(text.size());
+    const bool whole =
+        ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::_exit(whole ? 0 : 11);
   }
   ::close(pipe_ends[1]);
