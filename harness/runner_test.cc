@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -261,8 +262,11 @@ TEST(RunCases, CaseStillRunningAfterTheThresholdIsNamedOnce) {
 }
 
 TEST(RunCases, ASlowCaseIsNamedWithTheToolRunItHasGoing) {
+  using Clock = std::chrono::steady_clock;
   std::promise<void> noticed;
   std::future<void> notice = noticed.get_future();
+  std::atomic<Clock::time_point> live_from{};
+  Clock::time_point noticed_at{};
   std::vector<Case> cases = {
       {"quick", [] {}},
       {"stuck",
@@ -270,6 +274,7 @@ TEST(RunCases, ASlowCaseIsNamedWithTheToolRunItHasGoing) {
          note_run_started("kiv setup");
          note_run_ended();
          std::this_thread::sleep_for(20ms);
+         live_from = Clock::now();
          note_run_started("kiv live");
          notice.wait_for(kGiveUp);
          note_run_ended();
@@ -277,15 +282,19 @@ TEST(RunCases, ASlowCaseIsNamedWithTheToolRunItHasGoing) {
   };
   Recorder recorder;
   recorder.on_slow = [&](std::string_view name) {
-    if (name == "stuck") noticed.set_value();
+    if (name != "stuck") return;
+    noticed_at = Clock::now();
+    noticed.set_value();
   };
   run_cases(cases, {.threads = 2, .slow_threshold = 50ms}, recorder);
   ASSERT_EQ(recorder.slow_runs.size(), 1u);
   EXPECT_EQ(recorder.slow_runs[0].command, "kiv live");
   EXPECT_EQ(recorder.slow_runs[0].number, 2u);
-  // Started some 20 ms after the case, so it has run for less than the case.
+  // The run started some 20 ms into the case, so what it has run for is the
+  // run's time, at most the time from its start to the notice, and not the
+  // case's, however late the notice comes.
   EXPECT_GT(recorder.slow_runs[0].running_for, 0ns);
-  EXPECT_LT(recorder.slow_runs[0].running_for, 50ms);
+  EXPECT_LE(recorder.slow_runs[0].running_for, noticed_at - live_from.load());
 }
 
 TEST(RunCases, ADirectoryACaseCouldNotRemoveIsTriedAgainAfterAllAndNamedIfItStays) {

@@ -13,7 +13,6 @@
 #include "platform/shell_line.h"
 #include "platform/testing/entry_names.h"
 #include "suite/testing/e2e_fixture.h"
-#include "support/contract.h"
 
 namespace suite::e2e {
 namespace {
@@ -27,14 +26,6 @@ class GoldenTest : public SuiteTest {
     return platform::read_file(golden_dir() / name);
   }
 };
-
-// The golden files a case's own command settles.
-std::vector<std::string> golden_files_of(const std::string& key) {
-  std::vector<std::string> files = {key + ".exitcode"};
-  if (key == contract::list_empty::kKey && contract::list_empty::kCommand.compares_stdout)
-    files.push_back(key + ".stdout");
-  return files;
-}
 
 // The last line of a text.
 std::string last_line(const std::string& text) {
@@ -60,7 +51,7 @@ TEST_F(GoldenTest, BlessWritesWhatPassingCasesObservedAndNothingForAFailingOne) 
                                  "        +two\n"));
   EXPECT_THAT(run.out, HasSubstr("    golden_setup: " + shown_golden_path("setup.exitcode") +
                                  " (failed)\n"));
-  const std::size_t written = golden_files_of("list_empty").size();
+  const std::size_t written = golden_files_of("golden_list_empty").size();
   EXPECT_THAT(run.out, HasSubstr("\nblessed " + std::to_string(written) + " golden files\n"));
   // The run settles list_empty: it passes without --bless now.
   EXPECT_EQ(run_suite({"--exact", "golden_list_empty"}).status, 0);
@@ -108,7 +99,7 @@ TEST_F(GoldenTest, DumpWritesEveryValueOfEveryCaseWithOutcomesUnchanged) {
               HasSubstr("exit code mismatch for list_empty"));
   std::vector<std::string> expected;
   for (const std::string& name : case_names()) {
-    for (const std::string& file : golden_files_of(golden_key(name)))
+    for (const std::string& file : golden_files_of(name))
       expected.push_back(file);
   }
   std::sort(expected.begin(), expected.end());
@@ -147,14 +138,39 @@ TEST_F(GoldenTest, BlessWithDumpOrWithListIsRefused) {
   EXPECT_FALSE(fs::exists(scratch() / "d"));
 }
 
+// The cases, in registry order, that a run fails when the tool exits with
+// another code than the golden one from each of the commands `failing`
+// (their first word), and the run skips the cases whose names hold
+// `skipped`.
+std::vector<std::string> failed_by(const std::vector<std::string>& failing,
+                                   const std::string& skipped) {
+  std::vector<std::string> failed;
+  const std::vector<std::string> names = case_names();
+  const auto calls = calls_by_case();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].find(skipped) != std::string::npos) continue;
+    // Only the case's own command has its exit code judged: the one whose
+    // golden files it settles.
+    const bool fails = std::any_of(calls[i].begin(), calls[i].end(), [&](const CaseCall& call) {
+      const std::string command = call.args.substr(0, call.args.find(' '));
+      return !call.golden_files.empty() &&
+             std::find(failing.begin(), failing.end(), command) != failing.end();
+    });
+    if (fails) failed.push_back(names[i]);
+  }
+  return failed;
+}
+
 TEST_F(GoldenTest, AFailingRunEndsWithTheLineThatRunsItsFailedCasesAgain) {
   write_behaviour(default_tool(), {"exit setup 3", "exit list 4"});
   const std::string tool = platform::path_to_utf8(default_tool());
   const SuiteRun run =
       run_suite({"--test-threads", "2", "--skip", "deliver"}, {{"KIV_BINARY", tool}});
   EXPECT_EQ(run.status, 101);
-  const std::vector<std::string> words = {platform::path_to_utf8(suite()), "--exact",
-                                          "golden_list_empty", "golden_setup"};
+  const std::vector<std::string> failed = failed_by({"setup", "list"}, "deliver");
+  ASSERT_GE(failed.size(), 2u) << "the behaviour fails fewer cases than the line is meant to show";
+  std::vector<std::string> words = {platform::path_to_utf8(suite()), "--exact"};
+  words.insert(words.end(), failed.begin(), failed.end());
   const std::string line = platform::shell_line({{"KIV_BINARY", tool}}, words);
   EXPECT_EQ(last_line(run.out), "to run the failed cases again: " + line);
   // None when every case passed.

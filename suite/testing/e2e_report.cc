@@ -9,6 +9,7 @@
 
 #include "suite/registry.h"
 #include "support/contract.h"
+#include "support/golden.h"
 
 namespace suite::e2e {
 
@@ -32,17 +33,36 @@ std::string golden_key(const std::string& name) {
 namespace {
 
 CaseCall direct(std::span<const std::string_view> args) {
-  std::string text;
+  CaseCall call;
   for (const auto arg : args)
-    text += (text.empty() ? "" : " ") + std::string(arg);
-  return {text};
+    call.args += (call.args.empty() ? "" : " ") + std::string(arg);
+  return call;
+}
+
+// What a case's own command settles: its exit code, and its standard output
+// when it compares that.
+template <typename Command>
+std::vector<std::string> settled_by(const Command& command) {
+  std::vector<std::string> files = {support::exit_code_file_name(command.key)};
+  if (command.compares_stdout) files.push_back(support::stdout_file_name(command.key));
+  return files;
+}
+
+CaseCall direct(const contract::DirectCommand& command) {
+  CaseCall call = direct(command.args);
+  call.golden_files = settled_by(command);
+  return call;
 }
 
 // What the script runs the tool with: the words after "{}".
 CaseCall piped(const contract::PipedCommand& command) {
   const auto tool = command.script.find("{} ");
   if (tool == std::string_view::npos) throw std::logic_error("no tool in a piped script");
-  return {std::string(command.script.substr(tool + 3)), true};
+  CaseCall call;
+  call.args = command.script.substr(tool + 3);
+  call.piped = true;
+  call.golden_files = settled_by(command);
+  return call;
 }
 
 CaseCall after_checks(CaseCall call) {
@@ -55,19 +75,20 @@ CaseCall after_checks(CaseCall call) {
 std::vector<std::vector<CaseCall>> calls_by_case() {
   namespace c = contract;
   // The one place the end-to-end tests learn what each case runs; the words
-  // come from the contract the cases run them by.
+  // come from the contract the cases run them by. A case's own command is
+  // given whole (its kCommand), so that its golden files follow from it.
   const std::pair<std::string_view, std::vector<CaseCall>> listed[] = {
-      {"golden_cleanup_session_empty", {direct(c::cleanup_session_empty::kArgs)}},
+      {"golden_cleanup_session_empty", {direct(c::cleanup_session_empty::kCommand)}},
       {"golden_deliver",
        {direct(c::deliver::kSetupArgs), piped(c::deliver::kCommand),
         after_checks(direct(c::deliver::kStopArgs))}},
       {"golden_deliver_no_target", {piped(c::deliver_no_target::kCommand)}},
-      {"golden_list_empty", {direct(c::list_empty::kArgs)}},
-      {"golden_session_resume_empty", {direct(c::session_resume_empty::kArgs)}},
-      {"golden_setup", {direct(c::setup::kArgs)}},
-      {"golden_stop_all", {direct(c::stop_all::kArgs)}},
-      {"golden_stop_nonexistent", {direct(c::stop_nonexistent::kArgs)}},
-      {"golden_unknown_cmd", {direct(c::unknown_cmd::kArgs)}},
+      {"golden_list_empty", {direct(c::list_empty::kCommand)}},
+      {"golden_session_resume_empty", {direct(c::session_resume_empty::kCommand)}},
+      {"golden_setup", {direct(c::setup::kCommand)}},
+      {"golden_stop_all", {direct(c::stop_all::kCommand)}},
+      {"golden_stop_nonexistent", {direct(c::stop_nonexistent::kCommand)}},
+      {"golden_unknown_cmd", {direct(c::unknown_cmd::kCommand)}},
   };
   std::vector<std::vector<CaseCall>> calls;
   for (const auto& one : registry()) {
@@ -76,11 +97,28 @@ std::vector<std::vector<CaseCall>> calls_by_case() {
     if (found == std::end(listed))
       throw std::logic_error("suite/testing/e2e_report.cc lists no calls for " +
                              std::string(one.name));
+    const auto own = std::find_if(found->second.begin(), found->second.end(),
+                                  [](const CaseCall& call) { return !call.golden_files.empty(); });
+    if (own == found->second.end())
+      throw std::logic_error("suite/testing/e2e_report.cc lists no command of " +
+                             std::string(one.name) + "'s own (its contract's kCommand)");
     calls.push_back(found->second);
   }
   if (calls.size() != std::size(listed))
     throw std::logic_error("suite/testing/e2e_report.cc lists calls for a case the registry lacks");
   return calls;
+}
+
+std::vector<std::string> golden_files_of(const std::string& name) {
+  const std::vector<std::string> names = case_names();
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (at == names.end()) throw std::logic_error("not a case of the registry: " + name);
+  const auto calls = calls_by_case();
+  std::vector<std::string> files;
+  for (const CaseCall& call : calls[std::size_t(at - names.begin())])
+    files.insert(files.end(), call.golden_files.begin(), call.golden_files.end());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::string exit_code_mismatch(const std::string& key, const std::string& left,

@@ -25,12 +25,20 @@ struct CaseCall {
   bool piped = false;
   // Made only once the case's checks have passed.
   bool after_checks = false;
+  // The golden files the call's run settles, by name: those of the case's
+  // own command, whose key and `compares_stdout` the contract gives; none
+  // for a call that only prepares or tidies.
+  std::vector<std::string> golden_files;
 };
 
 // The calls each case makes, in the order it makes them; one element a case,
 // in the registry's order. Throws std::logic_error when the cases listed
-// here are not the registry's.
+// here are not the registry's, or a case has no command of its own.
 std::vector<std::vector<CaseCall>> calls_by_case();
+
+// The golden files the case named `name` settles, as the contract says,
+// sorted.
+std::vector<std::string> golden_files_of(const std::string& name);
 
 // The message of a case whose exit code differed from its golden one.
 std::string exit_code_mismatch(const std::string& key, const std::string& left,

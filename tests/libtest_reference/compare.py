@@ -3,8 +3,9 @@
 
     compare.py [--names A,B,...] [--all] [--quiet] ACTUAL REFERENCE
 
-Both sides are masked first (README.md says what and why): times, the case
-names, the bodies of failure sections and panic and source locations. Lines
+Both sides are masked first (README.md says what and why): times, the test
+names given (the suite's cases and the reference's tests alike), the bodies
+of failure sections and panic and source locations. Lines
 that are JSON objects on both sides are compared as objects: the reference's
 fields must be there with the same masked values; fields only the actual
 output has are listed but accepted, as readers of libtest's stream ignore
@@ -15,13 +16,9 @@ usage or an unreadable file.
 import argparse
 import difflib
 import json
-import os
 import re
 import signal
 import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-REGISTRY = os.path.join(HERE, "..", "..", "suite", "registry.cc")
 
 TIME = re.compile(r"\d+(?:\.\d+)?s\b")
 PANIC = re.compile(r"^thread '[^']*'(?: \(\d+\))? panicked at .*:$")
@@ -38,27 +35,17 @@ JSON_MASKED = {"exec_time": "<time>", "stdout": "<output>"}
 JSON_OPTIONAL = {"source_path", "start_line", "start_col", "end_line", "end_col"}
 
 
-def registry_names():
-    try:
-        with open(REGISTRY, encoding="utf-8") as f:
-            text = f.read()
-    except OSError as e:
-        sys.exit(f"compare.py: cannot read the case names from {REGISTRY}: {e.strerror}")
-    names = re.findall(r'^\s*\{"([A-Za-z0-9_]+)", ', text, re.M)
-    if not names:
-        sys.exit(f"compare.py: no case names found in {REGISTRY}")
-    return names
-
-
 class Masker:
     def __init__(self, names):
         # Longest first, whole words only: golden_deliver must not eat the
         # front of golden_deliver_no_target.
         alternatives = "|".join(re.escape(n) for n in sorted(names, key=len, reverse=True))
-        self.names = re.compile(rf"(?<![A-Za-z0-9_])(?:{alternatives})(?![A-Za-z0-9_])")
+        self.names = (re.compile(rf"(?<![A-Za-z0-9_])(?:{alternatives})(?![A-Za-z0-9_])")
+                      if names else None)
 
     def text(self, line):
-        line = self.names.sub("NAME", line)
+        if self.names:
+            line = self.names.sub("NAME", line)
         line = TIME.sub("<time>", line)
         if PANIC.match(line):
             return "<panic at its location>"
@@ -226,13 +213,12 @@ def main():
     parser = argparse.ArgumentParser(description="Compare a report with a libtest reference output.")
     parser.add_argument("actual")
     parser.add_argument("reference")
-    parser.add_argument("--names", help="comma-separated test names to mask (default: the suite's registry)")
+    parser.add_argument("--names", default="",
+                        help="comma-separated test names to mask, on both sides (default: none)")
     parser.add_argument("--all", action="store_true", help="list every difference, the lines aligned, not only the first")
     parser.add_argument("--quiet", action="store_true", help="print nothing; only the exit status")
     args = parser.parse_args()
-    names = [n for n in args.names.split(",") if n] if args.names else registry_names()
-    if not names:
-        parser.error("--names lists no name")
+    names = [n for n in args.names.split(",") if n]
     same = compare(args.actual, args.reference, Masker(names), args.all, args.quiet)
     if same and not args.quiet:
         print(f"same shape: {args.actual} and {args.reference}")
