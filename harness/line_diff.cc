@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace harness {
 namespace {
 
@@ -33,10 +35,6 @@ std::size_t line_count(std::string_view text) {
   return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-bool is_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // One line as shown, without its indent and prefix or its line feed.
 std::string visible(std::string_view line, std::size_t max_bytes) {
   const bool has_feed = !line.empty() && line.back() == '\n';
@@ -46,27 +44,29 @@ std::string visible(std::string_view line, std::size_t max_bytes) {
                           content[trailing - 1] == '\r')) {
     --trailing;
   }
+  // Each byte as it is shown.
+  auto shown = [&](std::size_t i) -> std::string_view {
+    switch (content[i]) {
+      case '\r': return "<CR>";
+      case '\t': return "<TAB>";
+      case ' ':
+        if (i >= trailing) return "<SP>";
+        break;
+      default: break;
+    }
+    return content.substr(i, 1);
+  };
+  // As many bytes as fill max_bytes once shown, cut between UTF-8
+  // sequences, never inside one.
+  std::size_t end = 0;
+  for (std::size_t width = 0; end < content.size() && width < max_bytes; ++end)
+    width += shown(end).size();
+  if (end < content.size()) end = platform::utf8::boundary_near(content, end, false);
   std::string out;
-  std::size_t i = 0;
-  for (; i < content.size() && out.size() < max_bytes; ++i) {
-    const char c = content[i];
-    if (c == '\r') {
-      out += "<CR>";
-    } else if (c == '\t') {
-      out += "<TAB>";
-    } else if (c == ' ' && i >= trailing) {
-      out += "<SP>";
-    } else {
-      out += c;
-    }
-  }
-  if (i < content.size()) {
-    // Cut between UTF-8 sequences, never inside one.
-    while (i > 0 && i < content.size() && is_continuation(content[i])) {
-      --i;
-      out.pop_back();
-    }
-    out += "<... " + std::to_string(content.size() - i) + " more bytes>";
+  for (std::size_t i = 0; i < end; ++i)
+    out += shown(i);
+  if (end < content.size()) {
+    out += "<... " + std::to_string(content.size() - end) + " more bytes>";
   }
   return out;
 }

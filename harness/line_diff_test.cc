@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace harness {
 namespace {
@@ -154,6 +155,24 @@ TEST(UnifiedLineDiff, ALongLineAndAShortBudgetAreCut) {
   EXPECT_EQ(diff("a\n", std::string(25, 'x') + "\n", {.max_line_bytes = 10}),
             "  --- tests/golden/kiv/k.stdout\n  +++ observed\n  @@ -1 +1 @@\n  -a\n"
             "  +xxxxxxxxxx<... 15 more bytes>\n");
+}
+
+// A cut that would fall inside a UTF-8 sequence comes before it, so that the
+// report never shows half a character; a marker is never cut either.
+TEST(UnifiedLineDiff, ALongLineIsCutBetweenCharacters) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"xxxxxxxxx\xC3\xA9y", "xxxxxxxxx<... 3 more bytes>"},
+      {"xxxxxxxx\xF0\x9F\x98\x80y", "xxxxxxxx<... 5 more bytes>"},
+      {"xxxxxxxxxx\xC3\xA9", "xxxxxxxxxx<... 2 more bytes>"},
+      // A stray continuation byte after a tab: the tab's marker stays whole.
+      {"xxxxxx\t\x80\x80\x80", "xxxxxx<... 4 more bytes>"},
+  };
+  for (const auto& [line, shown] : rows) {
+    EXPECT_EQ(
+        diff("a\n", line + "\n", {.max_line_bytes = 10}),
+        "  --- tests/golden/kiv/k.stdout\n  +++ observed\n  @@ -1 +1 @@\n  -a\n  +" + shown + "\n")
+        << line;
+  }
 }
 
 }  // namespace

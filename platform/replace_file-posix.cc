@@ -75,9 +75,8 @@ void write_in_place(const std::filesystem::path& path,
   if (::close(fd.release()) != 0) throw Error::os(errno, path);
 }
 
-// Writes what `produce` writes to a new temporary file beside `target`,
-// then renames it over `target`; errors name `named`, the path the caller
-// was given.
+}  // namespace
+
 void replace_through_temporary(const std::filesystem::path& target,
                                const std::filesystem::path& named,
                                const std::function<void(std::ostream&)>& produce) {
@@ -102,9 +101,6 @@ void replace_through_temporary(const std::filesystem::path& target,
   temporary.release();
 }
 
-// The regular file that `path` names once its links are followed, or `path`
-// itself when nothing is there yet; refuses anything else, and a link to
-// nothing.
 std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
   std::filesystem::path at = path;
   // As many links as the system itself follows before it gives up (ELOOP).
@@ -137,8 +133,6 @@ std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
   throw Error::os(ELOOP, path);
 }
 
-}  // namespace
-
 void replace_file(const std::filesystem::path& path,
                   const std::function<void(std::ostream&)>& produce) {
   struct stat entry;
@@ -149,13 +143,6 @@ void replace_file(const std::filesystem::path& path,
   }
 
   replace_through_temporary(path, path, produce);
-}
-
-void replace_regular_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = regular_file_behind(path);
-  replace_through_temporary(target, path, [bytes](std::ostream& out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  });
 }
 
 }  // namespace platform

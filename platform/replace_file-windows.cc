@@ -55,9 +55,8 @@ UniqueHandle open_if_not_a_file(const std::filesystem::path& path) {
   return handle;
 }
 
-// Writes what `produce` writes to a new temporary file beside `target`,
-// then moves it over `target`; errors name `named`, the path the caller was
-// given.
+}  // namespace
+
 void replace_through_temporary(const std::filesystem::path& target,
                                const std::filesystem::path& named,
                                const std::function<void(std::ostream&)>& produce) {
@@ -92,9 +91,6 @@ void replace_through_temporary(const std::filesystem::path& target,
   temporary.release();
 }
 
-// The file on a disk that `path` names once its links are followed, as the
-// system resolves them; `path` itself when nothing is there yet. Refuses a
-// directory, a device, a pipe and a link to nothing.
 std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
   // Opening follows links (and junctions); the backup flag lets a directory
   // open too, so that it is told apart rather than failing to open.
@@ -138,8 +134,6 @@ std::filesystem::path regular_file_behind(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace
-
 void replace_file(const std::filesystem::path& path,
                   const std::function<void(std::ostream&)>& produce) {
   if (UniqueHandle device = open_if_not_a_file(path)) {
@@ -149,13 +143,6 @@ void replace_file(const std::filesystem::path& path,
   }
 
   replace_through_temporary(path, path, produce);
-}
-
-void replace_regular_file(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = regular_file_behind(path);
-  replace_through_temporary(target, path, [bytes](std::ostream& out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  });
 }
 
 }  // namespace platform

@@ -13,10 +13,22 @@ void check_report_path(const std::filesystem::path& path) {
   }
 }
 
-void replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  replace_file(path, [bytes](std::ostream& out) {
+namespace {
+
+std::function<void(std::ostream&)> writing(std::string_view bytes) {
+  return [bytes](std::ostream& out) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  });
+  };
+}
+
+}  // namespace
+
+void replace_file(const std::filesystem::path& path, std::string_view bytes) {
+  replace_file(path, writing(bytes));
+}
+
+void replace_regular_file(const std::filesystem::path& path, std::string_view bytes) {
+  replace_through_temporary(regular_file_behind(path), path, writing(bytes));
 }
 
 }  // namespace platform

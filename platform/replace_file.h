@@ -50,4 +50,20 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes);
 // Throws a platform::Error naming `path`.
 void replace_regular_file(const std::filesystem::path& path, std::string_view bytes);
 
+// What differs between platforms.
+
+// Writes what `produce` writes to a new temporary file of this process's own
+// beside `target`, flushed to the disk, then renames it over `target`; the
+// temporary file is removed on any failure. Errors name `named`, the path
+// the caller was given.
+void replace_through_temporary(const std::filesystem::path& target,
+                               const std::filesystem::path& named,
+                               const std::function<void(std::ostream&)>& produce);
+
+// The regular file that `path` names once its links are followed, as the
+// system resolves them, or `path` itself when nothing is there yet. Refuses
+// a directory, anything else that is not a regular file, and a link to
+// nothing, with a platform::Error naming `path`.
+std::filesystem::path regular_file_behind(const std::filesystem::path& path);
+
 }  // namespace platform

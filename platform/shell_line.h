@@ -1,6 +1,7 @@
 // One line for a person to paste into the platform's usual shell: a command
-// with variables set for it alone. POSIX: a sh line; Windows: a cmd.exe
-// line, since that is the shell a Windows console starts in.
+// with variables set for it alone. POSIX: the sh line every line a shell
+// runs is quoted as (shell_syntax.h); Windows: a cmd.exe line, since that is
+// the shell a Windows console starts in.
 #pragma once
 
 #include <span>

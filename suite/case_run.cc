@@ -7,6 +7,21 @@
 
 namespace suite {
 
+namespace {
+
+// The checks every case makes of its command's run, in the order they fail:
+// the exit code, then standard output when the contract says the case
+// compares it. The golden output is read only once the exit code matched.
+template <typename ContractCommand>
+platform::CommandResult settle(platform::CommandResult run, const ContractCommand& command) {
+  support::observe_golden_values(command.key, run, command.compares_stdout);
+  support::check_exit_code(run, command.key, command.exit_mismatch);
+  if (command.compares_stdout) support::check_stdout(run, command.key);
+  return run;
+}
+
+}  // namespace
+
 platform::Command direct_command(const support::IsolatedHome& home,
                                  std::span<const std::string_view> args) {
   platform::Command command = support::tool_command(home.path());
@@ -16,20 +31,15 @@ platform::Command direct_command(const support::IsolatedHome& home,
 
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::DirectCommand& command) {
-  platform::CommandResult run =
-      support::run_checked(direct_command(home, command.args), command.launch_failed);
-  support::observe_golden_values(command.key, run, command.compares_stdout);
-  support::check_exit_code(run, command.key, command.exit_mismatch);
-  return run;
+  return settle(support::run_checked(direct_command(home, command.args), command.launch_failed),
+                command);
 }
 
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::PipedCommand& command) {
-  platform::CommandResult run = support::run_checked(
-      support::piped_tool_command(home.path(), command.script), command.launch_failed);
-  support::observe_golden_values(command.key, run, command.compares_stdout);
-  support::check_exit_code(run, command.key, command.exit_mismatch);
-  return run;
+  return settle(support::run_checked(support::piped_tool_command(home.path(), command.script),
+                                     command.launch_failed),
+                command);
 }
 
 }  // namespace suite

@@ -1,5 +1,6 @@
-// A case's own command, run with the first two checks every case makes: that
-// the tool started, and that its exit code is the golden one.
+// A case's own command, run with the checks every case makes: that the tool
+// started, that its exit code is the golden one, and, when the contract says
+// the case compares it, that its standard output is the golden one.
 #pragma once
 
 #include <span>
@@ -16,8 +17,9 @@ platform::Command direct_command(const support::IsolatedHome& home,
                                  std::span<const std::string_view> args);
 
 // Run `command` in `home`, hand what it observed to --bless and --dump
-// (support/golden_observed.h), and check its exit code; each returns the run
-// for the case's further checks.
+// (support/golden_observed.h), and check its exit code and, with
+// `compares_stdout`, its standard output; each returns the run for the
+// case's further checks.
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::DirectCommand& command);
 platform::CommandResult run_case_command(const support::IsolatedHome& home,

@@ -10,8 +10,6 @@ void golden_list_empty() {
   namespace c = contract::list_empty;
   const support::IsolatedHome home = support::isolated_home();
   const platform::CommandResult run = run_case_command(home, c::kCommand);
-  // The golden output is read only now that the exit code matched.
-  support::check_stdout(run, c::kKey);
   support::check_contains(support::stderr_text(run), c::kHint, c::kHintMissing);
 }
 

@@ -12,12 +12,13 @@
 
 namespace contract {
 
-// What a case runs and what its first two checks fail with: the launch, and
-// the exit code against the golden file named by `key`. A direct command
-// runs the tool with `args`; a piped one runs `script` through bash, with
-// "{}" standing for the tool. `compares_stdout`: the case also compares the
-// run's standard output with the key's golden output, so that --bless and
-// --dump know every golden file the command's run settles.
+// What a case runs and what its first checks fail with: the launch, and the
+// exit code against the golden file named by `key`. A direct command runs
+// the tool with `args`; a piped one runs `script` through bash, with "{}"
+// standing for the tool. `compares_stdout`: the run's standard output is
+// compared with the key's golden output too (suite/case_run.h does it), and
+// --bless and --dump write it; so every golden file the command's run
+// settles follows from this one entry.
 struct DirectCommand {
   std::string_view key;
   std::span<const std::string_view> args;

@@ -53,8 +53,8 @@ GoldenWrite plan_stdout_dump(const std::filesystem::path& dir, std::string_view 
                              std::string_view observed);
 
 // A golden file, or a dump directory, that cannot be written: the message
-// names the path and why ("cannot write the golden file PATH: No space left
-// on device (os error 28)").
+// names the path and why ("cannot write PATH: No space left on device (os
+// error 28)", "cannot make the dump directory PATH: ...").
 class GoldenWriteError : public std::runtime_error {
  public:
   GoldenWriteError(const std::string& message, std::filesystem::path path)

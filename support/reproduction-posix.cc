@@ -1,5 +1,6 @@
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/shell_syntax.h"
 #include "support/reproduction.h"
@@ -22,13 +23,14 @@ std::string rebased(std::string_view value, std::string_view home) {
 
 harness::Reproduction reproduction(const platform::Command& command, std::string_view home,
                                    std::string_view settings) {
+  std::vector<std::string> words;
+  words.reserve(command.args.size() + 1);
+  words.push_back(command.program);
+  words.insert(words.end(), command.args.begin(), command.args.end());
+  const auto value_word = [home](std::string_view value) { return rebased(value, home); };
   std::string line = "H=$(mktemp -d) && mkdir -p \"$H/.claude\" && printf '%s' " +
                      platform::sh_word(settings) + " > \"$H/.claude/settings.json\" && ";
-  for (const auto& [name, value] : command.env_overrides)
-    line += name + "=" + rebased(value, home) + " ";
-  line += platform::sh_program_word(command.program);
-  for (const std::string& arg : command.args)
-    line += " " + platform::sh_word(arg);
+  line += platform::sh_line(command.env_overrides, words, value_word);
   line += " < /dev/null";
   return {"paste into sh", std::move(line)};
 }

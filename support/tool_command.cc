@@ -6,6 +6,7 @@
 #include "harness/command_text.h"
 #include "platform/error.h"
 #include "platform/path_text.h"
+#include "platform/shell_syntax.h"
 #include "platform/termination.h"
 #include "support/isolated_home.h"
 #include "support/reproduction.h"
@@ -35,7 +36,7 @@ platform::Command piped_tool_command(const std::filesystem::path& home,
   const auto tool = default_tool_path();
   std::string script(script_template);
   if (const auto at = script.find("{}"); at != std::string::npos) {
-    script.replace(at, 2, shell_word(tool_path_text(tool)));
+    script.replace(at, 2, platform::sh_word(tool_path_text(tool)));
   }
   return platform::Command{"bash", {"-c", std::move(script)}, tool_environment(home, tool)};
 }

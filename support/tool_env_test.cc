@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/testing/kiv_binary_values.h"
@@ -28,19 +26,6 @@ TEST(ToolPath, TheNoticeNamesKivBinaryAndTheToolRunInstead) {
             "warning: KIV_BINARY is not valid Unicode, so it is ignored; the suite runs the "
             "default tool instead: " +
                 tool_path_text(default_tool_path()));
-}
-
-TEST(ToolPath, ShellWordQuotesOnlyWhatBashWouldReadSpecially) {
-  const std::pair<std::string_view, std::string_view> rows[] = {
-      {"/work/main/target/debug/kiv", "/work/main/target/debug/kiv"},
-      {"/a-b_c.d+e:f@g%h=i,j/K9", "/a-b_c.d+e:f@g%h=i,j/K9"},
-      {"/with space/kiv", "'/with space/kiv'"},
-      {"/it's/kiv", "'/it'\\''s/kiv'"},
-      {"/$(rm -rf x)/`y`;z|w&v", "'/$(rm -rf x)/`y`;z|w&v'"},
-      {"/glob*/?", "'/glob*/?'"},
-  };
-  for (const auto& [text, word] : rows)
-    EXPECT_EQ(shell_word(text), word);
 }
 
 TEST(SettingsText, IsTheOneLineJsonWithTheToolTwice) {

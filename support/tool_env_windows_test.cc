@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/shell_syntax.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
@@ -80,7 +81,7 @@ TEST(ToolCommandWindows, HomesKeepBackslashesWhileTheToolIsGivenWithSlashes) {
       piped_tool_command(home, "echo 'msg' | {} deliver nosuchid fromid");
   const std::string tool = SUPPORT_TEST_ROOT "/target/debug/kiv.exe";
   EXPECT_EQ(piped.program, "bash");
-  EXPECT_EQ(piped.args, (std::vector<std::string>{"-c", "echo 'msg' | " + shell_word(tool) +
+  EXPECT_EQ(piped.args, (std::vector<std::string>{"-c", "echo 'msg' | " + platform::sh_word(tool) +
                                                             " deliver nosuchid fromid"}));
   EXPECT_EQ(piped.env_overrides[3], (std::pair<std::string, std::string>{"KIV", tool}));
   EXPECT_EQ(piped.env_overrides[2].second, "C:\\Temp\\.tmpABCdef\\.qel");

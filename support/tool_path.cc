@@ -1,11 +1,8 @@
 #include "support/tool_path.h"
 
-#include <string_view>
-
 #include "platform/environment.h"
 #include "platform/executable.h"
 #include "platform/path_text.h"
-#include "platform/shell_syntax.h"
 #include "platform/utf8.h"
 #include "support/project_root.h"
 
@@ -31,10 +28,6 @@ std::optional<std::string> kiv_binary_notice() {
 
 std::string tool_path_text(const std::filesystem::path& path) {
   return platform::path_display_generic(path);
-}
-
-std::string shell_word(std::string_view text) {
-  return platform::sh_word(text);
 }
 
 }  // namespace support

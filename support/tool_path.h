@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace support {
 
@@ -29,9 +28,5 @@ std::optional<std::string> kiv_binary_notice();
 // character. On POSIX a backslash is an ordinary file-name character and
 // stays, so that the text still names the same file.
 std::string tool_path_text(const std::filesystem::path& path);
-
-// The text as one word for bash, as every line a shell runs quotes it
-// (platform/shell_syntax.h): unchanged when plain, else single-quoted.
-std::string shell_word(std::string_view text);
 
 }  // namespace support
