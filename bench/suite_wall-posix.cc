@@ -6,9 +6,10 @@
 // the other, the order alternating, so that the machine's load falls on both
 // alike; the figures are medians over the rounds, the ratio the median of
 // the rounds' ratios. Pin it to two cores for steady figures:
-//   taskset -c 2,3 build/bench/suite_wall [ROUNDS [SUITE]]
+//   taskset -c 2,3 build/bench/suite_wall [ROUNDS [SUITE...]]
 // ROUNDS: 30 unless given; SUITE: the suite's path (build/golden_kiv unless
-// given). The commands come from the cases' contract; a case of the
+// given); several, such as two builds to compare, are timed in the same
+// rounds against the same floor. The commands come from the cases' contract; a case of the
 // registry that the plan below lacks stops the bench.
 #include <fcntl.h>
 #include <spawn.h>
@@ -197,6 +198,7 @@ std::string load_average() {
 
 struct Pair {
   const char* what;
+  std::string suite_path;
   std::vector<std::string> floor;
   std::vector<std::string> suite;
   std::vector<Timed> floor_times;
@@ -208,7 +210,8 @@ struct Pair {
 int main(int argc, char** argv) {
   try {
     const int rounds = argc >= 2 ? std::max(1, std::stoi(argv[1])) : 30;
-    const std::string suite = argc >= 3 ? argv[2] : SUITE_WALL_SUITE;
+    std::vector<std::string> suites(argv + std::min(argc, 2), argv + argc);
+    if (suites.empty()) suites.push_back(SUITE_WALL_SUITE);
     std::size_t runs = 0;
     const auto cases = floor_cases(runs);
     if (!cases) return 1;
@@ -222,14 +225,15 @@ int main(int argc, char** argv) {
       args.insert(args.end(), cases->begin(), cases->end());
       return args;
     };
-    Pair pairs[] = {
-        {"1 thread", floor_at("1"), {suite, "--test-threads", "1"}, {}, {}},
-        {"2 threads", floor_at("2"), {suite, "--test-threads", "2"}, {}, {}},
-        {"start (--list)", floor_start, {suite, "--list"}, {}, {}},
-    };
+    std::vector<Pair> pairs;
+    for (const std::string& suite : suites) {
+      pairs.push_back({"1 thread", suite, floor_at("1"), {suite, "--test-threads", "1"}, {}, {}});
+      pairs.push_back({"2 threads", suite, floor_at("2"), {suite, "--test-threads", "2"}, {}, {}});
+      pairs.push_back({"start (--list)", suite, floor_start, {suite, "--list"}, {}, {}});
+    }
 
-    std::printf("%zu cases, %zu runs, %d rounds; suite: %s\nload before: %s\n",
-                suite::registry().size(), runs, rounds, suite.c_str(), load_average().c_str());
+    std::printf("%zu cases, %zu runs, %d rounds\nload before: %s\n", suite::registry().size(),
+                runs, rounds, load_average().c_str());
     for (int round = 0; round < rounds; ++round) {
       for (Pair& pair : pairs) {
         const bool floor_first = round % 2 == 0;
@@ -241,9 +245,14 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("load after:  %s\n", load_average().c_str());
-    std::printf("%-16s %10s %10s %8s   %10s %10s %8s\n", "medians", "floor ms", "suite ms", "ratio",
-                "floor cpu", "suite cpu", "ratio");
+    const std::string* shown = nullptr;
     for (const Pair& pair : pairs) {
+      if (shown == nullptr || *shown != pair.suite_path) {
+        shown = &pair.suite_path;
+        std::printf("\nsuite: %s\n%-16s %10s %10s %8s   %10s %10s %8s\n", shown->c_str(),
+                    "medians", "floor ms", "suite ms", "ratio", "floor cpu", "suite cpu",
+                    "ratio");
+      }
       std::vector<double> floor_wall, suite_wall, wall_ratio, floor_cpu, suite_cpu, cpu_ratio;
       for (std::size_t i = 0; i < pair.floor_times.size(); ++i) {
         const Timed& floor = pair.floor_times[i];
