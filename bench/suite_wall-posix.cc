@@ -9,8 +9,8 @@
 //   taskset -c 2,3 build/bench/suite_wall [ROUNDS [SUITE...]]
 // ROUNDS: 30 unless given; SUITE: the suite's path (build/golden_kiv unless
 // given); several, such as two builds to compare, are timed in the same
-// rounds against the same floor. The commands come from the cases' contract; a case of the
-// registry that the plan below lacks stops the bench.
+// rounds against the same floor. The runs come from the cases' contract
+// (suite_plan.h); a case of the registry without runs there stops the bench.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,110 +31,30 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/suite_plan.h"
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "suite/registry.h"
-#include "support/contract.h"
-#include "support/golden.h"
 #include "support/isolated_home.h"
-#include "support/tool_path.h"
 
 extern char** environ;
 
 namespace {
 
-// One run of a case: its command, and whether its exit code is judged
-// against the case's golden file (the setup and stop around a delivery are
-// not).
-struct PlannedRun {
-  const contract::DirectCommand* direct = nullptr;
-  const contract::PipedCommand* piped = nullptr;
-  std::span<const std::string_view> extra_args;  // a run beside the case's own
-};
-
-struct PlannedCase {
-  std::string_view key;
-  std::vector<PlannedRun> runs;
-};
-
-PlannedRun own(const contract::DirectCommand& command) {
-  return {&command, nullptr, {}};
-}
-PlannedRun own(const contract::PipedCommand& command) {
-  return {nullptr, &command, {}};
-}
-PlannedRun beside(std::span<const std::string_view> args) {
-  return {nullptr, nullptr, args};
-}
-
-// Each case's runs in the order it makes them (suite/*_cases.cc).
-std::vector<PlannedCase> plan() {
-  namespace c = contract;
-  return {
-      {c::cleanup_session_empty::kKey, {own(c::cleanup_session_empty::kCommand)}},
-      {c::deliver::kKey,
-       {beside(c::deliver::kSetupArgs), own(c::deliver::kCommand), beside(c::deliver::kStopArgs)}},
-      {c::deliver_no_target::kKey, {own(c::deliver_no_target::kCommand)}},
-      {c::list_empty::kKey, {own(c::list_empty::kCommand)}},
-      {c::session_resume_empty::kKey, {own(c::session_resume_empty::kCommand)}},
-      {c::setup::kKey, {own(c::setup::kCommand)}},
-      {c::stop_all::kKey, {own(c::stop_all::kCommand)}},
-      {c::stop_nonexistent::kKey, {own(c::stop_nonexistent::kCommand)}},
-      {c::unknown_cmd::kKey, {own(c::unknown_cmd::kCommand)}},
-  };
-}
-
-// suite_floor's arguments for the registry's cases in its order, or nothing
-// when the plan and the registry disagree.
-std::optional<std::vector<std::string>> floor_cases(std::size_t& runs) {
-  const std::vector<PlannedCase> planned = plan();
-  std::set<std::string_view> registered;
-  for (const harness::Case& test_case : suite::registry())
-    registered.insert(std::string_view(test_case.name).substr(std::string_view("golden_").size()));
-  bool agree = planned.size() == registered.size();
-  for (const PlannedCase& test_case : planned) {
-    if (registered.count(test_case.key) == 0) {
-      std::fprintf(stderr, "suite_wall: the plan's %s is no case of the registry\n",
-                   std::string(test_case.key).c_str());
-      agree = false;
-    }
-  }
-  for (const std::string_view key : registered) {
-    if (std::none_of(planned.begin(), planned.end(),
-                     [&](const PlannedCase& test_case) { return test_case.key == key; })) {
-      std::fprintf(stderr, "suite_wall: golden_%s has no runs in the plan\n",
-                   std::string(key).c_str());
-      agree = false;
-    }
-  }
-  if (!agree) return std::nullopt;
-
-  const std::string tool = platform::path_to_utf8(support::effective_tool_path());
-  const std::string tool_text = support::tool_path_text(support::effective_tool_path());
-  const std::string default_text = support::tool_path_text(support::default_tool_path());
-  const std::string bash = platform::program_path(platform::Command{"bash", {}, {}});
+// suite_floor's arguments for the plan's cases; `runs` counts their runs.
+std::vector<std::string> floor_cases(const std::vector<bench::PlannedCase>& cases,
+                                     std::size_t& runs) {
   std::vector<std::string> args;
   runs = 0;
-  for (const harness::Case& test_case : suite::registry()) {
-    const std::string_view key =
-        std::string_view(test_case.name).substr(std::string_view("golden_").size());
-    const auto found = std::find_if(planned.begin(), planned.end(),
-                                    [&](const PlannedCase& entry) { return entry.key == key; });
-    const std::string expected = std::to_string(support::expected_exit_code(key));
+  for (const bench::PlannedCase& planned : cases) {
     args.push_back("--case");
-    for (const PlannedRun& run : found->runs) {
+    for (const bench::PlannedRun& run : planned.runs) {
       ++runs;
-      args.push_back("--run");
-      if (run.piped) {
-        std::string script(run.piped->script);
-        script.replace(script.find("{}"), 2, support::shell_word(default_text));
-        args.insert(args.end(), {expected, default_text, bash, "-c", script});
-        continue;
-      }
-      const auto command_args = run.direct ? run.direct->args : run.extra_args;
-      args.insert(args.end(), {run.direct ? expected : "-", tool_text, tool});
-      args.insert(args.end(), command_args.begin(), command_args.end());
+      args.insert(args.end(), {"--run", run.expected ? std::to_string(*run.expected) : "-",
+                               run.tool_text, run.program});
+      // The floor starts the program by its path, which it also hands on
+      // as the first argument.
+      args.insert(args.end(), run.argv.begin() + 1, run.argv.end());
     }
   }
   return args;
@@ -212,9 +132,10 @@ int main(int argc, char** argv) {
     const int rounds = argc >= 2 ? std::max(1, std::stoi(argv[1])) : 30;
     std::vector<std::string> suites(argv + std::min(argc, 2), argv + argc);
     if (suites.empty()) suites.push_back(SUITE_WALL_SUITE);
+    const auto plan = bench::suite_plan();
+    if (!plan) return 1;
     std::size_t runs = 0;
-    const auto cases = floor_cases(runs);
-    if (!cases) return 1;
+    const std::vector<std::string> cases = floor_cases(*plan, runs);
 
     const std::vector<std::string> floor_start = {
         SUITE_WALL_FLOOR, "1", platform::path_to_utf8(platform::system_temp_directory()),
@@ -222,7 +143,7 @@ int main(int argc, char** argv) {
     auto floor_at = [&](const char* threads) {
       std::vector<std::string> args = floor_start;
       args[1] = threads;
-      args.insert(args.end(), cases->begin(), cases->end());
+      args.insert(args.end(), cases.begin(), cases.end());
       return args;
     };
     std::vector<Pair> pairs;
