@@ -204,8 +204,9 @@ bool option(const char* arg) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    fprintf(stderr, "usage: suite_floor THREADS TMPDIR SETTINGS {--case {--run EXPECT KIV "
-                    "PROGRAM ARG...}...}...\n");
+    fprintf(stderr,
+            "usage: suite_floor THREADS TMPDIR SETTINGS {--case {--run EXPECT KIV "
+            "PROGRAM ARG...}...}...\n");
     return 2;
   }
   const int threads = atoi(argv[1]);

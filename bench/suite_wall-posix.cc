@@ -80,8 +80,7 @@ std::optional<Timed> time_process(const std::vector<std::string>& argv) {
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int spawned = ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     std::fprintf(stderr, "suite_wall: cannot start %s: %s\n", pointers[0], std::strerror(spawned));
@@ -153,8 +152,8 @@ int main(int argc, char** argv) {
       pairs.push_back({"start (--list)", suite, floor_start, {suite, "--list"}, {}, {}});
     }
 
-    std::printf("%zu cases, %zu runs, %d rounds\nload before: %s\n", suite::registry().size(),
-                runs, rounds, load_average().c_str());
+    std::printf("%zu cases, %zu runs, %d rounds\nload before: %s\n", suite::registry().size(), runs,
+                rounds, load_average().c_str());
     for (int round = 0; round < rounds; ++round) {
       for (Pair& pair : pairs) {
         const bool floor_first = round % 2 == 0;
@@ -170,9 +169,8 @@ int main(int argc, char** argv) {
     for (const Pair& pair : pairs) {
       if (shown == nullptr || *shown != pair.suite_path) {
         shown = &pair.suite_path;
-        std::printf("\nsuite: %s\n%-16s %10s %10s %8s   %10s %10s %8s\n", shown->c_str(),
-                    "medians", "floor ms", "suite ms", "ratio", "floor cpu", "suite cpu",
-                    "ratio");
+        std::printf("\nsuite: %s\n%-16s %10s %10s %8s   %10s %10s %8s\n", shown->c_str(), "medians",
+                    "floor ms", "suite ms", "ratio", "floor cpu", "suite cpu", "ratio");
       }
       std::vector<double> floor_wall, suite_wall, wall_ratio, floor_cpu, suite_cpu, cpu_ratio;
       for (std::size_t i = 0; i < pair.floor_times.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "platform/command_line-windows.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -74,6 +75,66 @@ std::wstring build_command_line(const std::vector<std::string>& argv) {
     append_quoted(line, argument);
   }
   return line;
+}
+
+std::vector<std::string> split_command_line(std::wstring_view line) {
+  std::vector<std::string> arguments;
+  if (line.empty()) return arguments;
+  auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+  std::size_t at = 0;
+  // The program name, without escapes: inside quotes to the closing one,
+  // after which the next argument begins at once, or else to a blank.
+  std::size_t end = 0;
+  if (line[0] == L'"') {
+    at = 1;
+    end = std::min(line.find(L'"', 1), line.size());
+  } else {
+    end = std::min(line.find_first_of(L" \t"), line.size());
+  }
+  arguments.push_back(wide_to_wtf8(line.substr(at, end - at)));
+  at = std::min(end + (line[0] == L'"' ? 1 : 0), line.size());
+
+  while (true) {
+    while (at < line.size() && blank(line[at]))
+      ++at;
+    if (at == line.size()) break;
+    std::wstring argument;
+    // Quotes seen in a row, the opening one counted: the third of a run
+    // inside quotes is a literal quote.
+    int quotes = 0;
+    std::size_t backslashes = 0;
+    for (; at < line.size() && (quotes != 0 || !blank(line[at])); ++at) {
+      const wchar_t c = line[at];
+      if (c == L'\\') {
+        argument += c;
+        ++backslashes;
+        continue;
+      }
+      if (c != L'"') {
+        argument += c;
+        backslashes = 0;
+        continue;
+      }
+      argument.resize(argument.size() - backslashes / 2);
+      if (backslashes % 2 == 1) {
+        argument.back() = L'"';
+        backslashes = 0;
+        continue;
+      }
+      backslashes = 0;
+      ++quotes;
+      while (at + 1 < line.size() && line[at + 1] == L'"') {
+        ++at;
+        if (++quotes == 3) {
+          argument += L'"';
+          quotes = 0;
+        }
+      }
+      if (quotes == 2) quotes = 0;
+    }
+    arguments.push_back(wide_to_wtf8(argument));
+  }
+  return arguments;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +25,7 @@
 #include "platform/testing/probe_path-windows.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/unique_handle-windows.h"
+#include "platform/wide-windows.h"
 
 namespace platform {
 namespace {
@@ -58,6 +61,39 @@ TEST(CommandLine, QuotesOnlyWhatTheParserWouldSplitOrUndo) {
   for (const auto& [argv, line] : rows)
     EXPECT_EQ(build_command_line(argv), line) << argv[1];
   EXPECT_THROW(build_command_line({"bad\"name"}), Error);
+}
+
+// The suite reads its own arguments with split_command_line rather than
+// through shell32; on lines that test each of its rules it must agree with
+// CommandLineToArgvW, and it undoes what build_command_line makes.
+TEST(CommandLine, SplitsAsCommandLineToArgvWDoes) {
+  const std::wstring_view lines[] = {
+      L"prog",
+      L"prog a b",
+      L"\"C:\\with space\\p.exe\" x  y\t z ",
+      L"\"a b\"c d",
+      L"C:\\dir\\p.exe \"\"",
+      L"p a\\\\b \\\\\"c d\" \\\"e \\\\\\\"f\"",
+      L"p \"a\"\"b\" \"\"\"\" \"x\"\"\"y\"\"\"\"z\"",
+      L"p a\"b c\"d e",
+      L"p \"tail \\\\\" end\\",
+      L"p \"open to the end",
+      L"p \u00e9\u4e2d \"\u00e9 \u4e2d\"",
+  };
+  for (const std::wstring_view line : lines) {
+    int count = 0;
+    const std::wstring owned(line);
+    wchar_t** wide = ::CommandLineToArgvW(owned.c_str(), &count);
+    ASSERT_NE(wide, nullptr);
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i)
+      expected.push_back(wide_to_wtf8(wide[i]));
+    ::LocalFree(wide);
+    EXPECT_EQ(split_command_line(line), expected) << wide_to_wtf8(line);
+  }
+  const std::vector<std::string> argv = {"C:\\p q\\r.exe", "",     "a b",   "x\\\"y",
+                                         "tail \\",        "\"\"", "\u00e9"};
+  EXPECT_EQ(split_command_line(build_command_line(argv)), argv);
 }
 
 TEST(CommandLine, BatchFilesAreToldByTheirExtensionAsTheSystemOpensThem) {

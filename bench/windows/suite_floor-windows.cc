@@ -113,9 +113,9 @@ void output_pipe(Plan& plan, HANDLE& ours, HANDLE& childs) {
   wchar_t name[96];
   swprintf(name, 96, L"\\\\.\\pipe\\suite_floor-%lu-%ld", GetCurrentProcessId(),
            InterlockedIncrement(&plan.pipes));
-  ours = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED |
-                                    FILE_FLAG_FIRST_PIPE_INSTANCE,
-                          PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536, 0, nullptr);
+  ours = CreateNamedPipeW(
+      name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 65536, 0, nullptr);
   if (ours == INVALID_HANDLE_VALUE) fail("CreateNamedPipeW");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   childs = CreateFileW(name, GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
@@ -266,8 +266,7 @@ void remove_tree(const wchar_t* path) {
 }
 
 wchar_t* make_home(const Plan& plan) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   while (true) {
     wchar_t name[12] = L".tmp";
     for (int i = 0; i < 6; ++i) {

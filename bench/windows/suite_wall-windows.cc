@@ -79,8 +79,8 @@ bool run_program(const std::string& program, std::vector<std::string> args) {
   try {
     const platform::CommandResult result = platform::run_process({program, std::move(args), {}});
     if (result.exit_code == 0) return true;
-    std::fprintf(stderr, "suite_wall: %s ended with %d:\n%s%s\n", program.c_str(),
-                 result.exit_code, std::string(result.stdout_bytes.view()).c_str(),
+    std::fprintf(stderr, "suite_wall: %s ended with %d:\n%s%s\n", program.c_str(), result.exit_code,
+                 std::string(result.stdout_bytes.view()).c_str(),
                  std::string(result.stderr_bytes.view()).c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "suite_wall: cannot run %s: %s\n", program.c_str(), error.what());
@@ -148,17 +148,22 @@ int main(int argc, char** argv) {
     for (const int threads : {1, 2}) {
       const std::string count = std::to_string(threads);
       rows.push_back({"plain Win32, " + count + " thread(s)",
-                      [=] { return run_program(floor, {count, plan_text}); },
+                      [=] {
+                        return run_program(floor, {count, plan_text});
+                      },
                       {}});
       rows.push_back({"process layer, " + count + " thread(s)",
                       [=] { return through_the_layer(static_cast<std::size_t>(threads)); },
                       {}});
       rows.push_back({"suite --test-threads " + count,
-                      [=] { return run_program(suite, {"--test-threads", count}); },
+                      [=] {
+                        return run_program(suite, {"--test-threads", count});
+                      },
                       {}});
     }
     rows.push_back({"plain program start", [=] { return run_program(floor, {"0"}); }, {}});
-    rows.push_back({"suite --list (its start)", [=] { return run_program(suite, {"--list"}); }, {}});
+    rows.push_back(
+        {"suite --list (its start)", [=] { return run_program(suite, {"--list"}); }, {}});
 
     std::printf("%zu cases, %zu runs, %d rounds; suite: %s\n", suite::registry().size(), runs,
                 rounds, suite.c_str());
@@ -168,7 +173,8 @@ int main(int argc, char** argv) {
         Row& row = rows[(i + static_cast<std::size_t>(round)) % rows.size()];
         const Clock::time_point start = Clock::now();
         ok = row.round();
-        row.times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        row.times.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
     }
     std::error_code ignored;
