@@ -139,11 +139,17 @@ RunningChild::~RunningChild() {
     }
   }
   RunningChildren& children = running_children();
+  bool wake = false;
   {
     std::lock_guard lock(children.mutex_);
     std::erase(children.runs_, this);
+    // Only the grace period after an interruption was passed on waits for
+    // runs to end. Waking the coordinator for every run would cost each run
+    // a wake-up of another thread (under a virtual machine an interrupt to
+    // another processor) for nothing.
+    wake = children.passed_on_;
   }
-  children.changed_.notify_all();
+  if (wake) children.changed_.notify_all();
 }
 
 Termination RunningChild::wait() {
