@@ -11,6 +11,7 @@
 #include "suite/registry.h"
 #include "support/contract.h"
 #include "support/golden.h"
+#include "support/tool_command.h"
 #include "support/tool_path.h"
 
 namespace bench {
@@ -98,9 +99,11 @@ std::optional<std::vector<PlannedCase>> suite_plan() {
     const std::int32_t expected = support::expected_exit_code(key);
     for (const Step& step : planned_for(key)->steps) {
       if (step.piped) {
-        std::string script(step.piped->script);
-        script.replace(script.find("{}"), 2, support::shell_word(default_text));
-        planned_case.runs.push_back({expected, default_text, bash_path, {"bash", "-c", script}});
+        // The script as the suite writes it; the home plays no part in it.
+        const platform::Command piped = support::piped_tool_command({}, step.piped->script);
+        PlannedRun run{expected, default_text, bash_path, {piped.program}};
+        run.argv.insert(run.argv.end(), piped.args.begin(), piped.args.end());
+        planned_case.runs.push_back(std::move(run));
         continue;
       }
       const auto args = step.direct ? step.direct->args : step.beside_args;
