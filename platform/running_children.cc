@@ -61,7 +61,8 @@ bool RunningChildren::watched() const {
 bool RunningChildren::await_interruption(std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
   changed_.wait_until(lock, until, [&] { return !watched_ || interrupted_locked(); });
-  return came_ && *came_ <= until;
+  // What came during an earlier watch is no interruption of this one.
+  return watched_ && came_ && *came_ <= until;
 }
 
 std::size_t RunningChildren::running() const {
