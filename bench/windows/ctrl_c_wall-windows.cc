@@ -1,10 +1,12 @@
-// How long the suite takes to end once Ctrl-C is pressed while every case's
-// tool runs: tools that end on it, tools that ignore it (so that only the
+// How long the suite takes to end once Ctrl-C is pressed while its cases'
+// tools run: tools that end on it, tools that ignore it (so that only the
 // kill after the grace period ends them), and tools that ignore it with a
-// second Ctrl-C pressed 200 ms after the first (which kills at once). Each
-// round runs the suite, every case at once, in a console of this program's
-// own, against ctrl_c_tool.exe, presses Ctrl-C once each case's first tool
-// run has started, and times from the press to the suite's end. Given more
+// second Ctrl-C pressed 200 ms after the first (which kills at once); each
+// with one case at a time, where the next case may start as the Ctrl-C
+// comes, and with every case at once. Each round runs the suite in a
+// console of this program's own, against ctrl_c_tool.exe, presses Ctrl-C
+// once the tools have started (half a second after the last start), and
+// times from the press to the suite's end. Given more
 // than one suite, the rounds take them in turn, so that builds compared run
 // back to back, interleaved.
 //   ctrl_c_wall [ROUNDS [SUITE...]]   ROUNDS rounds of each row (10 unless
@@ -47,6 +49,9 @@ struct Row {
   const char* what;
   const char* on_ctrl_c;
   bool second_press;
+  // Every case at once, or one at a time, where the next case may start as
+  // the Ctrl-C comes.
+  bool all_at_once;
 };
 
 std::filesystem::path own_directory() {
@@ -62,8 +67,7 @@ double time_round(const platform::test::CtrlCConsole& console, const std::string
   const std::wstring ready_name = L"Local\\golden_kiv_bench_ready_" +
                                   std::to_wstring(::GetCurrentProcessId()) + L"_" +
                                   std::to_wstring(round);
-  const platform::UniqueHandle ready(
-      ::CreateSemaphoreW(nullptr, 0, static_cast<LONG>(cases) * 4, ready_name.c_str()));
+  const platform::UniqueHandle ready(::CreateSemaphoreW(nullptr, 0, 1 << 20, ready_name.c_str()));
   if (!ready) {
     std::fprintf(stderr, "ctrl_c_wall: no semaphore: %lu\n", ::GetLastError());
     return -1;
@@ -71,16 +75,18 @@ double time_round(const platform::test::CtrlCConsole& console, const std::string
   const std::string tool = platform::path_to_utf8(own_directory() / "ctrl_c_tool.exe");
   const platform::Command command{
       suite,
-      {"--test-threads", std::to_string(cases)},
+      {"--test-threads", row.all_at_once ? std::to_string(cases) : "1"},
       {{"KIV_BINARY", tool},
        {"GOLDEN_KIV_BENCH_READY", std::string(ready_name.begin(), ready_name.end())},
        {"GOLDEN_KIV_BENCH_ON_CTRL_C", row.on_ctrl_c}}};
   auto run = std::async(std::launch::async, [&] { return platform::run_process(command); });
-  for (std::size_t started = 0; started < cases; ++started) {
-    if (::WaitForSingleObject(ready.get(), 30 * 1000) != WAIT_OBJECT_0) {
-      std::fprintf(stderr, "ctrl_c_wall: only %zu of %zu tools started\n", started, cases);
-      return -1;
-    }
+  // The piped cases run the default tool under bash, never this one, so the
+  // first runs are all going once no further one has started for a while.
+  if (::WaitForSingleObject(ready.get(), 30 * 1000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "ctrl_c_wall: no tool started\n");
+    return -1;
+  }
+  while (::WaitForSingleObject(ready.get(), 500) == WAIT_OBJECT_0) {
   }
   const Clock::time_point pressed = Clock::now();
   if (!console.press_ctrl_c()) return -1;
@@ -120,9 +126,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Row rows[] = {
-      {"tools end on Ctrl-C", "end", false},
-      {"tools ignore it", "ignore", false},
-      {"a second Ctrl-C", "ignore", true},
+      {"end on Ctrl-C, 1 thread", "end", false, false},
+      {"end on Ctrl-C, all", "end", false, true},
+      {"ignore it, 1 thread", "ignore", false, false},
+      {"ignore it, all", "ignore", false, true},
+      {"second Ctrl-C, 1 thread", "ignore", true, false},
+      {"second Ctrl-C, all", "ignore", true, true},
   };
   // times[row][suite]
   std::vector<std::vector<std::vector<double>>> times(
@@ -137,13 +146,13 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%zu cases at once, %d rounds of each row, interleaved\n", suite::registry().size(),
-              rounds);
+  std::printf("%zu cases, one at a time or all at once; %d rounds of each row, interleaved\n",
+              suite::registry().size(), rounds);
   for (std::size_t row = 0; row < std::size(rows); ++row) {
     for (std::size_t suite = 0; suite < suites.size(); ++suite) {
       std::vector<double>& figures = times[row][suite];
       std::sort(figures.begin(), figures.end());
-      std::printf("%-22s median %6.2f s, fastest %6.2f s  %s\n", rows[row].what,
+      std::printf("%-24s median %6.2f s, fastest %6.2f s  %s\n", rows[row].what,
                   figures[figures.size() / 2], figures.front(), suites[suite].c_str());
     }
   }
