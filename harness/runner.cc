@@ -37,13 +37,11 @@ struct Outcome {
   std::string beside_message;
   std::vector<GoldenOffer> golden_offers;
   std::vector<std::string> golden_write_errors;
-  // Until when an interruption may still come that ended one of the case's
-  // tool runs before the suite heard of it; none when no run left one
-  // unsettled.
-  std::optional<Clock::time_point> unsettled_until;
-  // Whether one came by then, which makes the case interrupted whatever it
-  // did. Written by the worker after the case has ended.
-  bool interrupted_late = false;
+  // Until when an interruption that comes still turns the verdict, whatever
+  // the case did: it may have ended one of the case's tool runs before the
+  // suite heard of it (ThreadListener::run_unsettled). The clock's start
+  // when no run left the verdict open, as on POSIX.
+  Clock::time_point open_until = {};
 };
 
 Message failure_message(const std::exception_ptr& error);
@@ -94,21 +92,19 @@ struct CurrentRun {
 };
 
 // The state shared between the coordinator and the workers. A case's index
-// is queued in `ended` when its body has returned, which frees its place,
-// and in `settled` when no interruption can turn its verdict any more, after
-// which its worker does nothing; each in the order it happened. The queues'
-// capacity is reserved up front so that a worker's push cannot throw.
+// is queued in `ended` when its body has returned, after which its worker
+// does nothing; in the order the cases ended. The queue's capacity is
+// reserved up front so that a worker's push cannot throw.
 struct Completions {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::size_t> ended;
-  std::vector<std::size_t> settled;
   std::vector<CaseNews> told;
   // Per case, its tool run going, if any: read by the coordinator only to
   // name what a long case is running.
   std::vector<std::optional<CurrentRun>> current;
 
-  bool any_news() const { return !ended.empty() || !settled.empty() || !told.empty(); }
+  bool any_news() const { return !ended.empty() || !told.empty(); }
 };
 
 // Queues what the case's tool runs and homes tell for the coordinator,
@@ -172,7 +168,7 @@ class WorkerJournal final : public CaseJournal {
   }
 
   void run_unsettled(Clock::time_point until) override {
-    outcome_.unsettled_until = std::max(outcome_.unsettled_until.value_or(until), until);
+    outcome_.open_until = std::max(outcome_.open_until, until);
   }
 
  private:
@@ -211,22 +207,12 @@ void run_worker(const Case& test_case, Outcome& outcome, Completions& completion
     }
   }
   outcome.duration = Clock::now() - start;
-  const bool settled = !outcome.unsettled_until;
   {
     std::lock_guard lock(completions.mutex);
     completions.ended.push_back(index);
-    if (settled) completions.settled.push_back(index);
   }
-  // The coordinator joins this thread before the state goes away, and only
-  // once it is settled, so notifying after the unlock is safe.
-  completions.changed.notify_one();
-  if (settled) return;
-  // The next case may start meanwhile: the wait holds this verdict only.
-  outcome.interrupted_late = platform::await_interruption(*outcome.unsettled_until);
-  {
-    std::lock_guard lock(completions.mutex);
-    completions.settled.push_back(index);
-  }
+  // The coordinator joins this thread before the state goes away, so
+  // notifying after the unlock is safe.
   completions.changed.notify_one();
 }
 
@@ -279,11 +265,14 @@ struct Running {
 // only one to talk to the observer: it passes on what the workers queue, in
 // the order they queued it, and names the cases that run too long.
 //
-// A case holds its place while its body runs; its verdict may come later,
-// once no interruption can turn it any more (Outcome::unsettled_until), and
-// the next case starts meanwhile. With one case at a time the observer still
-// hears of the cases one after another: what a case tells, its start
-// included, waits until the verdict on the case before it is out.
+// A case holds its place while its body runs. Its verdict is final once no
+// interruption can turn it any more (Outcome::open_until); until then it is
+// pending, and the next cases start meanwhile. They are told of after the
+// verdicts pending at their start, which are waited for then, so that with
+// one case at a time the observer still hears of the cases one after
+// another. Otherwise a verdict comes when its time does, or an interruption:
+// one comes with the end of a case it cuts short, and with no case running
+// the pending verdicts are waited for at once.
 class Coordinator {
  public:
   Coordinator(std::span<const Case> cases, const RunSettings& settings, RunObserver& observer)
@@ -295,19 +284,16 @@ class Coordinator {
         // number of cases, however large a count the options accept.
         limit_(std::min(std::max<std::size_t>(settings.threads, 1),
                         std::max<std::size_t>(cases.size(), 1))),
-        in_order_(limit_ == 1),
         outcomes_(cases.size()),
         results_(cases.size()),
-        settled_(cases.size(), false),
         threads_(cases.size()) {
     completions_.ended.reserve(cases.size());
-    completions_.settled.reserve(cases.size());
     completions_.current.resize(cases.size());
   }
 
   std::vector<CaseResult> run() {
     while (true) {
-      start_cases();
+      finish_ended_and_start();
       // With every started case judged, a case that could start has.
       if (judged_ == next_) break;
       wait_for_news();
@@ -322,41 +308,63 @@ class Coordinator {
  private:
   bool may_start() const { return next_case_may_start(settings_); }
 
-  void start_cases() {
-    while (running_.size() < limit_ && next_ < cases_.size() && !start_waits_for_a_verdict() &&
-           may_start()) {
-      if (in_turn(next_)) observer_.case_started(cases_[next_].name);
+  void finish_ended_and_start() {
+    pending_.insert(pending_.end(), ended_.begin(), ended_.end());
+    ended_.clear();
+    // Soonest due first, so that no verdict waits for a later one.
+    std::stable_sort(pending_.begin(), pending_.end(), [&](std::size_t a, std::size_t b) {
+      return outcomes_[a].open_until < outcomes_[b].open_until;
+    });
+    // A case that threw may have failed, and whether another case starts
+    // may rest on that (--fail-fast), so a start waits for its verdict. One
+    // that returned can only turn out interrupted, which stop_starting
+    // tells by itself.
+    if (running_.size() < limit_ && next_ < cases_.size()) {
+      finish_pending([&](std::size_t index) { return outcomes_[index].error != nullptr; });
+    }
+    const std::size_t first_started = next_;
+    while (running_.size() < limit_ && next_ < cases_.size() && may_start()) {
       running_.push_back({next_, Clock::now()});
       threads_[next_] =
           std::jthread(run_worker, std::cref(cases_[next_]), std::ref(outcomes_[next_]),
                        std::ref(completions_), next_, std::cref(settings_));
       ++next_;
     }
+    // The cases just started are told of after the verdicts pending at
+    // their start; with no case running, nothing but the verdicts is left
+    // to wait for.
+    const bool wait = next_ > first_started || running_.empty();
+    const Clock::time_point now = Clock::now();
+    finish_pending([&](std::size_t index) { return wait || outcomes_[index].open_until <= now; });
+    // What the cases just started tell comes with the next wait, after this.
+    for (std::size_t index = first_started; index < next_; ++index)
+      observer_.case_started(cases_[index].name);
   }
 
-  // A case that threw may have failed, and whether another case starts may
-  // rest on that (--fail-fast), so the start waits for its verdict. One that
-  // returned can only turn out interrupted, which stop_starting tells by
-  // itself: a start never waits for its verdict.
-  bool start_waits_for_a_verdict() const {
-    return std::any_of(unjudged_.begin(), unjudged_.end(),
-                       [&](std::size_t index) { return outcomes_[index].error != nullptr; });
+  // Makes final, in their order, the pending verdicts `which` picks.
+  template <typename Which>
+  void finish_pending(Which which) {
+    std::erase_if(pending_, [&](std::size_t index) {
+      if (!which(index)) return false;
+      finish(index);
+      return true;
+    });
   }
 
-  // Whether what the case tells may reach the observer now.
-  bool in_turn(std::size_t index) const { return !in_order_ || index == judged_; }
-
-  // Until a worker has queued something, or the next slow case is due.
+  // Until a worker has queued something, or the next slow case or pending
+  // verdict is due.
   void wait_for_news() {
     std::unique_lock lock(completions_.mutex);
     auto any_news = [&] { return completions_.any_news(); };
     std::optional<Clock::time_point> deadline;
+    auto due_by = [&](Clock::time_point due) {
+      deadline = deadline ? std::min(*deadline, due) : due;
+    };
     for (const Running& entry : running_) {
-      if (watch_slow_ && !entry.noticed) {
-        Clock::time_point due = entry.started + settings_.slow_threshold;
-        deadline = deadline ? std::min(*deadline, due) : due;
-      }
+      if (watch_slow_ && !entry.noticed) due_by(entry.started + settings_.slow_threshold);
     }
+    for (std::size_t index : pending_)
+      due_by(outcomes_[index].open_until);
     if (deadline) {
       completions_.changed.wait_until(lock, *deadline, any_news);
     } else {
@@ -364,33 +372,19 @@ class Coordinator {
     }
     ended_.assign(completions_.ended.begin(), completions_.ended.end());
     completions_.ended.clear();
-    newly_settled_.assign(completions_.settled.begin(), completions_.settled.end());
-    completions_.settled.clear();
     told_.swap(completions_.told);
     completions_.told.clear();
   }
 
   void pass_on_news() {
-    for (std::size_t index : ended_) {
-      std::erase_if(running_, [index](const Running& entry) { return entry.index == index; });
-      unjudged_.push_back(index);
-    }
     // Before the verdicts, so that all a case told comes before its end.
-    for (CaseNews& told : told_) {
-      if (in_turn(told.index)) {
-        tell(told);
-      } else {
-        held_news_.push_back(std::move(told));
-      }
-    }
+    for (CaseNews& told : told_)
+      tell(told);
     told_.clear();
-
-    for (std::size_t index : newly_settled_) {
+    for (std::size_t index : ended_) {
       threads_[index].join();
-      settled_[index] = true;
-      if (!in_order_) finish(index);
+      std::erase_if(running_, [index](const Running& entry) { return entry.index == index; });
     }
-    if (in_order_) finish_in_turn();
   }
 
   void tell(CaseNews& told) {
@@ -411,32 +405,17 @@ class Coordinator {
     }
   }
 
-  // One case at a time: the verdicts in the order the cases started, each
-  // followed by the start of the next case and what it has told so far.
-  void finish_in_turn() {
-    while (judged_ < next_ && settled_[judged_]) {
-      finish(judged_);
-      if (judged_ == next_) break;
-      observer_.case_started(cases_[judged_].name);
-      for (CaseNews& told : held_news_) {
-        if (told.index == judged_) tell(told);
-      }
-      std::erase_if(held_news_, [&](const CaseNews& told) { return told.index == judged_; });
-    }
-  }
-
-  // The verdict on a case is final here, and only here: the case's body has
-  // returned and no interruption can turn what it did any more. Whatever
-  // acts on a verdict follows from this point.
+  // The verdict on a case is made here, and only here: the case's body has
+  // returned, and once the wait below is over no interruption can turn what
+  // it did any more. Whatever acts on a verdict follows from this point.
   void finish(std::size_t index) {
-    std::erase(unjudged_, index);
     ++judged_;
     CaseResult& result = results_[index];
     Outcome& outcome = outcomes_[index];
     result.name = cases_[index].name;
     result.outcome = CaseOutcome::kPassed;
     result.duration = outcome.duration;
-    if (outcome.interrupted_late) {
+    if (platform::await_interruption(outcome.open_until)) {
       result.outcome = CaseOutcome::kInterrupted;
     } else if (outcome.error) {
       std::tie(result.outcome, result.message) = judge(outcome.error);
@@ -470,23 +449,19 @@ class Coordinator {
   RunObserver& observer_;
   const bool watch_slow_;
   const std::size_t limit_;
-  const bool in_order_;
   std::size_t next_ = 0;
-  // How many verdicts are out; with one case at a time, the index of the
-  // case whose news reach the observer.
+  // How many verdicts are out.
   std::size_t judged_ = 0;
   std::vector<Outcome> outcomes_;
   std::vector<CaseResult> results_;
   // The cases whose bodies run: they hold the places.
   std::vector<Running> running_;
-  // The cases that have ended, with their verdict not out yet.
-  std::vector<std::size_t> unjudged_;
-  std::vector<bool> settled_;
-  // With one case at a time, what a case told before its turn.
-  std::vector<CaseNews> held_news_;
-  // What the last wait took from the workers.
+  // The cases that have ended, with their verdicts not out yet: what the
+  // last wait took from the workers, and those whose verdicts wait for
+  // their time.
   std::vector<std::size_t> ended_;
-  std::vector<std::size_t> newly_settled_;
+  std::vector<std::size_t> pending_;
+  // What the cases told, as the last wait took it.
   std::vector<CaseNews> told_;
   Completions completions_;
   // Declared last so that, should the run be left by an exception, every

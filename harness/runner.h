@@ -95,9 +95,10 @@ struct RunSettings {
 
 class RunObserver {
  public:
-  // Just before the case's thread starts; with one case at a time, not
-  // before the previous case's case_finished, which may come after this
-  // case's thread has started.
+  // Before anything else of the case reaches the observer, once its thread
+  // has started; after the verdicts made meanwhile on the cases before it,
+  // so that with one case at a time it follows the previous case's
+  // case_finished.
   virtual void case_started(std::string_view name) = 0;
   // Once the verdict on the case is final (see run_cases).
   virtual void case_finished(const CaseResult& result) = 0;
@@ -123,13 +124,15 @@ class RunObserver {
 // and returns when every started thread has been joined. Whatever a case
 // throws is caught on its thread and becomes its failure, except
 // platform::Interrupted, which makes it interrupted; no case stops another,
-// and none is ever stopped by the runner. A case whose tool run may still
-// be overtaken by an interruption (platform::ThreadListener::run_unsettled)
-// has its verdict held until then, not its thread: the next case starts
-// meanwhile, unless the held case threw (its failure may stop the starts),
-// and the case is interrupted if one came. A temporary directory that a
-// case could not remove (platform::CollectRemovalFailures) is tried again
-// once every case has ended, and what still stands is in the case's result.
+// and none is ever stopped by the runner. A case's verdict is final once no
+// interruption can turn it: at once, unless one of its tool runs may still
+// turn out to have been ended by one (platform::ThreadListener::
+// run_unsettled), in which case the verdict waits until then, not the case's
+// place, and is interrupted if one came. A case that failed is judged before
+// the next case starts, since its failure may stop the starts; others after.
+// A temporary directory that a case could not remove (its thread's
+// listener hears of it: ThreadListener::removal_failed) is tried again once
+// every case has ended, and what still stands is in the case's result.
 // Under --bless, the golden files a case offered are written once its
 // verdict is final, and only when it passed.
 // Results come back for the cases that started, in the order of the cases.

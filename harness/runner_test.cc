@@ -539,21 +539,26 @@ namespace {
 TEST(RunCases, GoldenFilesAreWrittenOnlyForACaseThatPassedOnceItHasEnded) {
   std::mutex mutex;
   std::vector<std::string> written;
+  // The cases whose bodies are over; the next case may run meanwhile.
+  std::vector<std::string> ended;
   std::atomic<bool> ended_before_write = true;
-  std::atomic<int> running = 0;
   auto offering = [&](std::string name, std::function<void()> end) {
     return [&, name, end] {
-      ++running;
       EXPECT_EQ(golden_mode().bless, true);
       offer_golden_write(
           {.path = name + ".exitcode", .change = "change of " + name + "\n", .write = [&, name] {
-             // The case's thread is done with it by now.
-             if (running.load() != 0) ended_before_write = false;
              std::lock_guard lock(mutex);
+             // The case's thread is done with it by now.
+             if (std::find(ended.begin(), ended.end(), name) == ended.end()) {
+               ended_before_write = false;
+             }
              written.push_back(name);
            }});
       show_beside_message("beside " + name + "\n");
-      --running;
+      {
+        std::lock_guard lock(mutex);
+        ended.push_back(name);
+      }
       end();
     };
   };

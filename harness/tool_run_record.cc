@@ -88,7 +88,22 @@ void append_tool_run_text(std::string& text, std::string_view case_name, std::si
     text += "not started: " + record.launch_error + "\n";
     return;
   }
-  if (record.cut_short) text += "interrupted: the run was cut short; its output until then\n";
+  switch (record.cut_short) {
+    case CutShort::kNo: break;
+    case CutShort::kEnded:
+      text += "interrupted: the run was cut short; its output until then\n";
+      break;
+    case CutShort::kEndedAtOnce:
+      text +=
+          "interrupted: the run started too late to be told of the interruption and was ended at "
+          "once; its output until then\n";
+      break;
+    case CutShort::kKilled:
+      text +=
+          "interrupted: the run was cut short, and killed after the grace period or at a second "
+          "interruption; its output until then\n";
+      break;
+  }
   if (record.exit_code == -1) {
     text += "exit code: none, the tool did not exit normally\n";
   } else {

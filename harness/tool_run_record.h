@@ -38,6 +38,13 @@ struct Reproduction {
   std::string line = {};
 };
 
+// Whether an interruption cut a run short, and how it ended the run: the
+// run ended once told of it; it started too late to be told (on Windows,
+// after the console had told the runs going) and was ended at once; or it
+// was still running after the grace period, or at a second interruption, and
+// was killed.
+enum class CutShort { kNo, kEnded, kEndedAtOnce, kKilled };
+
 struct ToolRunRecord {
   // As the report renders commands (command_text.h).
   std::string command = {};
@@ -57,9 +64,9 @@ struct ToolRunRecord {
   // shown.
   std::string launch_error = {};
   std::string program_path = {};
-  // Whether an interruption cut the run short: what follows is what it had
+  // When an interruption cut the run short, what follows is what it had
   // written until then.
-  bool cut_short = false;
+  CutShort cut_short = CutShort::kNo;
   // -1 when the tool did not exit normally.
   std::int32_t exit_code = -1;
   // How the run ended, as platform::termination_text words it ("killed by

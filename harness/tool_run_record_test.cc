@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace harness {
 namespace {
@@ -64,6 +65,26 @@ TEST(AppendToolRunText, TellsHowTheRunEndedAfterItsExitCode) {
             "| part\n"
             "\\ no line feed at the end\n"
             "-- stderr: empty --\n");
+}
+
+TEST(AppendToolRunText, SaysHowAnInterruptionEndedTheRun) {
+  // The line names the way the run was ended, before what it wrote.
+  const std::pair<CutShort, std::string> rows[] = {
+      {CutShort::kNo, ""},
+      {CutShort::kEnded, "interrupted: the run was cut short; its output until then\n"},
+      {CutShort::kEndedAtOnce,
+       "interrupted: the run started too late to be told of the interruption and was ended at "
+       "once; its output until then\n"},
+      {CutShort::kKilled,
+       "interrupted: the run was cut short, and killed after the grace period or at a second "
+       "interruption; its output until then\n"},
+  };
+  for (const auto& [how, line] : rows) {
+    std::string text;
+    append_tool_run_text(text, "golden_x", 1, {.command = "kiv", .cut_short = how, .exit_code = 1});
+    EXPECT_EQ(text, "== golden_x: tool run 1 ==\ncommand: kiv\nstdin: closed\n" + line +
+                        "exit code: 1\n-- stdout: empty --\n-- stderr: empty --\n");
+  }
 }
 
 }  // namespace

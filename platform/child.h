@@ -111,4 +111,12 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
 // before the suite's handler has run.
 std::chrono::nanoseconds interruption_settle_time(std::int32_t status);
 
+// How far ahead of the suite an interruption from outside may reach the
+// children: zero where it reaches them only through the suite (POSIX). On
+// Windows the console tells every process attached to it, and the suite's
+// handler runs a little after, so a child started that shortly before the
+// suite heard of it may have started after the console told the others,
+// and is never told; the list of running children ends it at once.
+std::chrono::nanoseconds interruption_lead();
+
 }  // namespace platform::detail

@@ -18,13 +18,14 @@
 // status of Ctrl-C), or returns for one from within, whose status is the
 // harness's own.
 //
-// On Windows an interruption can also overtake a run that has ended: the
-// console tells the children and the suite at once, and a child may end on
-// it before the suite's handler has run. Such a run returns its result and
-// tells its thread's listener until when one may still come
-// (ThreadListener::run_unsettled); the harness holds the case's verdict, not
-// its thread, until then, and with await_interruption makes it interrupted
-// if one came.
+// On Windows the console tells the children and the suite at once, and the
+// suite's handler runs a little after. A child may therefore end on an
+// interruption before the suite has heard of it: such a run returns its
+// result and tells its thread's listener until when one may still come
+// (ThreadListener::run_unsettled), and whoever judges it asks
+// await_interruption. And a child started in between is never told: it is
+// ended at once when the interruption is passed on, rather than after the
+// grace period (CutShortBy::kEndAtOnce).
 #pragma once
 
 #include <chrono>
@@ -52,6 +53,19 @@ class Interrupted : public std::exception {
 // How long the children of an interrupted run may take to end after the
 // interruption is passed on, before they are killed.
 inline constexpr std::chrono::seconds kGracePeriod{3};
+
+// How an interruption ended a run it cut short.
+enum class CutShortBy {
+  // The run's child ended once the interruption reached it.
+  kInterruption,
+  // The child started so shortly before the suite heard of an interruption
+  // from outside that it may never have been told of it: it was ended at
+  // once.
+  kEndAtOnce,
+  // It was still running at the grace period's end, or at a second
+  // interruption, and was killed.
+  kKill,
+};
 
 namespace detail {
 class OutsideInterruptions;
@@ -100,10 +114,10 @@ class InterruptWatch {
 };
 
 // Waits until `until` for an interruption, while a watch lives, and says
-// whether one has come; with no watch none can, and it answers at once. It
-// wakes as soon as one comes. For the verdict on a run that ended while one
-// may have been on its way (ThreadListener::run_unsettled). Safe from any
-// thread.
+// whether one came at or before `until`; with no watch none can, and it
+// answers at once, as it does for a time already past. It wakes as soon as
+// one comes. For the verdict on a run that ended while one may have been on
+// its way (ThreadListener::run_unsettled). Safe from any thread.
 bool await_interruption(std::chrono::steady_clock::time_point until);
 
 }  // namespace platform

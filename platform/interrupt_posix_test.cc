@@ -96,7 +96,21 @@ TEST_F(InterruptTest, ARunCutShortHandsBackWhatItCapturedUntilThen) {
     EXPECT_EQ(interrupted.captured().stdout_bytes.view(), "partial\n");
     EXPECT_EQ(interrupted.captured().stderr_bytes.view(), "oops\n");
     EXPECT_EQ(interrupted.captured().signal, SIGINT);
+    // However shortly before the signal it started: only the suite passes
+    // signals on, so none is ever missed.
+    EXPECT_EQ(interrupted.how(), CutShortBy::kInterruption);
   }
+}
+
+// What a run cut short threw: how the interruption ended it.
+CutShortBy how_cut_short(std::future<void>& run) {
+  try {
+    run.get();
+  } catch (const InterruptedRun& interrupted) {
+    return interrupted.how();
+  }
+  ADD_FAILURE() << "the run was not cut short once started";
+  return CutShortBy::kInterruption;
 }
 
 TEST_F(InterruptTest, ASecondSignalKillsWhatIgnoresTheFirst) {
@@ -107,7 +121,7 @@ TEST_F(InterruptTest, ASecondSignalKillsWhatIgnoresTheFirst) {
   while (!watch.interrupted())
     std::this_thread::sleep_for(10ms);
   ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
-  EXPECT_THROW(run.get(), Interrupted);
+  EXPECT_EQ(how_cut_short(run), CutShortBy::kKill);
   EXPECT_TRUE(gone(tool));
   // The first one decides how the suite ends.
   EXPECT_EQ(watch.from_outside(), Interruption::kTerminate);
@@ -118,7 +132,7 @@ TEST_F(InterruptTest, WhatOutlastsTheGracePeriodIsKilled) {
   auto run = start("trap '' TERM; echo $$ > " + path("pids") + "; sleep 30");
   const pid_t tool = await_pids("pids").front();
   ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-  EXPECT_THROW(run.get(), Interrupted);
+  EXPECT_EQ(how_cut_short(run), CutShortBy::kKill);
   EXPECT_TRUE(gone(tool));
 }
 

@@ -26,14 +26,19 @@ TEST(AwaitInterruption, WaitsTillItsTimeForOneThatDoesNotCome) {
   EXPECT_GE(Clock::now(), until);
 }
 
-TEST(AwaitInterruption, WakesWhenOneComesAndKnowsOfItFromThenOn) {
+TEST(AwaitInterruption, WakesWhenOneComesAndKnowsWhenItCame) {
   InterruptWatch watch;
   auto waiting =
       std::async(std::launch::async, [] { return await_interruption(Clock::now() + kForever); });
+  const Clock::time_point before = Clock::now();
   watch.interrupt(Interruption::kOutputLost);
+  const Clock::time_point after = Clock::now();
   EXPECT_TRUE(waiting.get());
   EXPECT_TRUE(await_interruption(Clock::now() + kForever));
-  EXPECT_TRUE(await_interruption(Clock::now() - 1s));
+  EXPECT_TRUE(await_interruption(after));
+  // A verdict open until before it came stands, however late it is asked.
+  EXPECT_FALSE(await_interruption(before - 1ns));
+  EXPECT_FALSE(await_interruption(Clock::time_point{}));
 }
 
 TEST(AwaitInterruption, TheWatchsEndEndsTheWait) {

@@ -17,6 +17,7 @@
 #include "platform/path_text.h"
 #include "platform/process-windows.h"
 #include "platform/process.h"
+#include "platform/running_children.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/probe_path-windows.h"
 #include "platform/thread_listener.h"
@@ -95,6 +96,49 @@ TEST(InterruptWindows, EachConsoleEventCutsTheRunsShortAsItsInterruption) {
   // A later watch starts afresh.
   InterruptWatch watch(kShortGrace);
   EXPECT_EQ(run_process({test::child_probe_path(), {"say", "x"}, {}}).stdout_bytes.view(), "x");
+}
+
+// How the interruption ended a run started on a thread of its own.
+CutShortBy how_cut_short(std::future<void>& run) {
+  try {
+    run.get();
+  } catch (const InterruptedRun& interrupted) {
+    return interrupted.how();
+  }
+  ADD_FAILURE() << "the run was not cut short once started";
+  return CutShortBy::kInterruption;
+}
+
+TEST(InterruptWindows, ARunStartedJustBeforeTheSuiteHeardOfAConsoleEventIsEndedAtOnce) {
+  // The console tells the processes attached when the event comes, and the
+  // suite's handler runs a little later: a child started in between was told
+  // nothing and never will be, so it is ended at once, not after the grace
+  // period. One started well before is left to the console, which (no real
+  // event here) told it nothing either, and then to the kill. The grace
+  // period is long enough that the two ends cannot be mistaken.
+  const auto lead = detail::interruption_lead();
+  ASSERT_GT(lead, std::chrono::nanoseconds::zero());
+  // How the run ended; none when this thread was held up past the lead, so
+  // that the child was no longer just started: such a round says nothing.
+  auto round = [&](bool just_started) -> std::optional<CutShortBy> {
+    InterruptWatch watch(std::chrono::seconds(1));
+    auto run = start_probe({"sleep"});
+    while (detail::running_children().running() == 0)
+      std::this_thread::yield();
+    const auto on_the_list = std::chrono::steady_clock::now();
+    if (!just_started) std::this_thread::sleep_for(2 * lead);
+    EXPECT_TRUE(detail::deliver_console_event(CTRL_C_EVENT));
+    const bool in_time = std::chrono::steady_clock::now() - on_the_list < lead;
+    const CutShortBy how = how_cut_short(run);
+    if (just_started && !in_time) return std::nullopt;
+    return how;
+  };
+  std::optional<CutShortBy> how;
+  for (int tries = 0; tries < 3 && !how; ++tries)
+    how = round(true);
+  ASSERT_TRUE(how) << "held up past the lead every time";
+  EXPECT_EQ(*how, CutShortBy::kEndAtOnce);
+  EXPECT_EQ(round(false), CutShortBy::kKill);
 }
 
 // Records what the runs on its thread leave unsettled.

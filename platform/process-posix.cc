@@ -152,6 +152,11 @@ std::chrono::nanoseconds interruption_settle_time(std::int32_t) {
   return std::chrono::nanoseconds::zero();
 }
 
+std::chrono::nanoseconds interruption_lead() {
+  // For the same reason, none: every child is passed the signal.
+  return std::chrono::nanoseconds::zero();
+}
+
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment) {
   Pipe input = make_pipe();

@@ -196,13 +196,21 @@ Termination ChildProcess::wait() {
 void ChildProcess::interrupt(Interruption) noexcept {
   // Nothing to pass on. The child shares the suite's console and process
   // group, so a console's Ctrl-C, Ctrl-Break or closing has reached it
-  // already, just as it reached the suite. One from within is left to the
-  // kill: GenerateConsoleCtrlEvent cannot aim at the child alone, and would
-  // reach the suite and every other run as well.
+  // already, just as it reached the suite, unless it started too late for
+  // it (interruption_lead). One from within is left to the kill:
+  // GenerateConsoleCtrlEvent cannot aim at the child alone, and would reach
+  // the suite and every other run as well.
 }
 
 void ChildProcess::kill() noexcept {
   if (native_) ::TerminateJobObject(native_->job.get(), kKilledStatus);
+}
+
+std::chrono::nanoseconds interruption_lead() {
+  // Measured under wine with six runs at once, the suite's handler ran up to
+  // 12 ms after a run that ended on the same Ctrl-C had ended; this is
+  // several times that.
+  return std::chrono::milliseconds(50);
 }
 
 std::chrono::nanoseconds interruption_settle_time(std::int32_t status) {
@@ -212,9 +220,8 @@ std::chrono::nanoseconds interruption_settle_time(std::int32_t status) {
   // run waits for it as long as a child is given to end.
   if (static_cast<DWORD>(status) == STATUS_CONTROL_C_EXIT) return kGracePeriod;
   // Any other status may be that of a tool that ends on Ctrl-C by its own
-  // handler. Measured under wine with six runs at once, the suite's handler
-  // ran up to 12 ms after such a run had ended; this is several times that.
-  return std::chrono::milliseconds(50);
+  // handler, ahead of the suite's.
+  return interruption_lead();
 }
 
 StartedChild start_child(const std::string& program, const std::vector<std::string>& argv,

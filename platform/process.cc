@@ -141,7 +141,7 @@ CommandResult run_process(const Command& command) {
     static_cast<Termination&>(result) = running.wait();
     wait_for_readers(command, readers, running);
   }
-  if (running.cut_short()) throw InterruptedRun(std::move(result));
+  if (running.cut_short()) throw InterruptedRun(std::move(result), running.cut_short_by());
   // A run that ends while an interruption is on its way is interrupted too,
   // not judged on what its child did on the way out. Its thread does not
   // wait for one: whoever judges the run does (thread_listener.h).

@@ -35,11 +35,15 @@ struct CommandResult : Termination {
 // shown to the person who cut it short.
 class InterruptedRun : public Interrupted {
  public:
-  explicit InterruptedRun(CommandResult captured) : captured_(std::move(captured)) {}
+  InterruptedRun(CommandResult captured, CutShortBy how)
+      : captured_(std::move(captured)), how_(how) {}
   const CommandResult& captured() const noexcept { return captured_; }
+  // How the interruption ended the child.
+  CutShortBy how() const noexcept { return how_; }
 
  private:
   CommandResult captured_;
+  CutShortBy how_;
 };
 
 // The path run_process would start for `command`: the program looked up as

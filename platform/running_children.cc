@@ -14,6 +14,7 @@ void RunningChildren::begin_watch() {
   refusing_ = false;
   watched_ = true;
   pending_.clear();
+  came_.reset();
   passed_on_ = false;
   from_outside_.reset();
   stopping_ = false;
@@ -31,8 +32,10 @@ void RunningChildren::end_watch() {
 void RunningChildren::interrupt(Interruption why, bool from_outside) {
   {
     std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
     if (from_outside && !from_outside_) from_outside_ = why;
-    pending_.push_back(why);
+    if (!came_) came_ = now;
+    pending_.push_back({why, from_outside, now});
     // At once, not when the coordinator gets to it: a run whose child ends
     // on the same Ctrl-C (on Windows the console tells it as it tells the
     // suite) is judged interrupted from this moment on.
@@ -58,7 +61,13 @@ bool RunningChildren::watched() const {
 bool RunningChildren::await_interruption(std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
   changed_.wait_until(lock, until, [&] { return !watched_ || interrupted_locked(); });
-  return interrupted_locked();
+  // What came during an earlier watch is no interruption of this one.
+  return watched_ && came_ && *came_ <= until;
+}
+
+std::size_t RunningChildren::running() const {
+  std::lock_guard lock(mutex_);
+  return runs_.size();
 }
 
 std::optional<Interruption> RunningChildren::from_outside() const {
@@ -70,7 +79,7 @@ void RunningChildren::coordinate(std::chrono::nanoseconds grace) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
   if (stopping_) return;
-  const Interruption first = pending_.front();
+  const Pending first = pending_.front();
   pending_.pop_front();
   passed_on_ = true;
   pass_on(first);
@@ -99,11 +108,19 @@ void RunningChildren::mark_cut_short() {
     run->cut_short_ = true;
 }
 
-void RunningChildren::pass_on(Interruption why) {
+void RunningChildren::pass_on(const Pending& interruption) {
   refusing_ = true;
+  // A child started this shortly before the interruption came from outside
+  // may have started after it reached the children, and so never hear of it
+  // (child.h): waiting the grace period for it would only delay the kill.
+  const auto unheard_since = interruption.came - interruption_lead();
   for (RunningChild* run : runs_) {
     run->cut_short_ = true;
-    run->child_.process.interrupt(why);
+    if (interruption.from_outside && run->started_ > unheard_since) {
+      end(*run, CutShortBy::kEndAtOnce);
+    } else {
+      run->child_.process.interrupt(interruption.why);
+    }
   }
 }
 
@@ -111,13 +128,20 @@ void RunningChildren::kill_all() {
   refusing_ = true;
   for (RunningChild* run : runs_) {
     run->cut_short_ = true;
-    run->child_.process.kill();
-    // What is still open after the kill is held by a process that left the
-    // child's group (or job): the run stops waiting for it rather than
-    // wait as long as that process lives.
-    run->child_.output.abandon();
-    run->child_.errors.abandon();
+    // Ended at once already, it is still ended so; otherwise it was still
+    // running at the grace period's end or a second interruption.
+    if (run->cut_short_by_ != CutShortBy::kEndAtOnce) end(*run, CutShortBy::kKill);
   }
+}
+
+void RunningChildren::end(RunningChild& run, CutShortBy how) {
+  run.cut_short_by_ = how;
+  run.child_.process.kill();
+  // What is still open after the kill is held by a process that left the
+  // child's group (or job): the run stops waiting for it rather than wait as
+  // long as that process lives.
+  run.child_.output.abandon();
+  run.child_.errors.abandon();
 }
 
 RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& argv,
@@ -128,6 +152,7 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
   // Room first, so that a child once started is always on the list.
   children.runs_.reserve(children.runs_.size() + 1);
   child_ = start_child(program, argv, environment);
+  started_ = std::chrono::steady_clock::now();
   children.runs_.push_back(this);
 }
 
@@ -161,6 +186,12 @@ bool RunningChild::cut_short() const {
   const RunningChildren& children = running_children();
   std::lock_guard lock(children.mutex_);
   return cut_short_;
+}
+
+CutShortBy RunningChild::cut_short_by() const {
+  const RunningChildren& children = running_children();
+  std::lock_guard lock(children.mutex_);
+  return cut_short_by_;
 }
 
 }  // namespace platform::detail

@@ -24,6 +24,13 @@ namespace platform::detail {
 
 class RunningChild;
 
+// An interruption as it came, for the coordinator to pass on.
+struct Pending {
+  Interruption why;
+  bool from_outside;
+  std::chrono::steady_clock::time_point came;
+};
+
 class RunningChildren {
  public:
   // Starts a watch's time afresh: children may start, and nothing has
@@ -43,8 +50,11 @@ class RunningChildren {
   std::optional<Interruption> from_outside() const;
   // Whether a watch lives, so that an interruption can come at all.
   bool watched() const;
-  // Whether the runs are being cut short by `until`, waiting till then while
-  // a watch lives; at once once one has come or the watch has ended.
+  // How many children are on the list now: for tests that must act while
+  // one is.
+  std::size_t running() const;
+  // Whether an interruption came at or before `until`, waiting till then
+  // while a watch lives; at once once one has come or the watch has ended.
   bool await_interruption(std::chrono::steady_clock::time_point until);
 
   // The coordinator's course, on a thread of its own until stop_coordinating:
@@ -60,12 +70,15 @@ class RunningChildren {
   // With the lock held: refuse new children and mark every running run as
   // cut short, passing nothing on yet.
   void mark_cut_short();
-  // With the lock held: refuse new children and pass `why` on to every
-  // running one.
-  void pass_on(Interruption why);
+  // With the lock held: refuse new children and pass the interruption on to
+  // every running one, or end at once one that may never hear of it.
+  void pass_on(const Pending& interruption);
   // With the lock held: kill every running child and stop waiting for its
   // output.
   void kill_all();
+  // With the lock held: kill the run's child and stop waiting for its
+  // output, noting how the interruption ended it.
+  static void end(RunningChild& run, CutShortBy how);
   // With the lock held: interrupted().
   bool interrupted_locked() const;
 
@@ -78,7 +91,9 @@ class RunningChildren {
   // Whether a watch lives, so that an interruption can come at all.
   bool watched_ = false;
   // Taken by interrupt(), handed out by the coordinator.
-  std::deque<Interruption> pending_;
+  std::deque<Pending> pending_;
+  // When the first interruption of the watch came.
+  std::optional<std::chrono::steady_clock::time_point> came_;
   // Whether the coordinator has passed an interruption on.
   bool passed_on_ = false;
   std::optional<Interruption> from_outside_;
@@ -105,14 +120,18 @@ class RunningChild {
   Termination wait();
   // Whether an interruption reached this run.
   bool cut_short() const;
+  // How it ended the run, once it has.
+  CutShortBy cut_short_by() const;
 
  private:
   friend class RunningChildren;
 
   StartedChild child_;
   bool waited_ = false;
+  std::chrono::steady_clock::time_point started_;
   // Guarded by the list's lock.
   bool cut_short_ = false;
+  CutShortBy cut_short_by_ = CutShortBy::kInterruption;
 };
 
 }  // namespace platform::detail

@@ -76,6 +76,15 @@ void keep_output(harness::ToolRunRecord& record, const platform::CommandResult& 
   record.err = harness::excerpt_of(result.stderr_bytes);
 }
 
+harness::CutShort cut_short_of(platform::CutShortBy how) {
+  switch (how) {
+    case platform::CutShortBy::kInterruption: return harness::CutShort::kEnded;
+    case platform::CutShortBy::kEndAtOnce: return harness::CutShort::kEndedAtOnce;
+    case platform::CutShortBy::kKill: return harness::CutShort::kKilled;
+  }
+  return harness::CutShort::kEnded;
+}
+
 // Tells the journal that the run has ended, however it ends.
 struct RunNoted {
   explicit RunNoted(std::string command) { harness::note_run_started(std::move(command)); }
@@ -102,7 +111,7 @@ platform::CommandResult run(const platform::Command& command) {
     harness::record_tool_run(std::move(record));
     return result;
   } catch (const platform::InterruptedRun& interrupted) {
-    record.cut_short = true;
+    record.cut_short = cut_short_of(interrupted.how());
     keep_output(record, interrupted.captured());
     harness::record_tool_run(std::move(record));
     throw;
