@@ -9,7 +9,7 @@
 #include "platform/path_text.h"
 #include "platform/utf8.h"
 #include "support/golden.h"
-#include "support/golden_diff.h"
+#include "support/line_diff.h"
 
 namespace support {
 namespace {
@@ -57,7 +57,7 @@ void check_stdout(const platform::CommandResult& run, std::string_view key) {
   std::string expected = expected_stdout(key);
   const std::string_view observed = run.stdout_bytes.view();
   if (observed == expected) return;
-  harness::show_beside_message(golden_diff(
+  harness::show_beside_message(unified_line_diff(
       platform::path_display(golden_dir() / stdout_file_name(key)), expected, observed));
   check_bytes_equal(observed, std::move(expected));
 }

@@ -9,8 +9,8 @@
 #include "harness/run_modes.h"
 #include "platform/path_text.h"
 #include "support/golden.h"
-#include "support/golden_diff.h"
 #include "support/golden_write.h"
+#include "support/line_diff.h"
 
 namespace support {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 std::string change_of(const GoldenWrite& write) {
   const std::string shown = platform::path_display(write.path);
   std::string change = write.old_bytes ? "" : "    (missing or unreadable until now)\n";
-  return change + golden_diff(shown, write.old_bytes.value_or(""), write.new_bytes);
+  return change + unified_line_diff(shown, write.old_bytes.value_or(""), write.new_bytes);
 }
 
 void offer(std::optional<GoldenWrite> write) {
