@@ -9,7 +9,6 @@
 
 #include "harness/escape.h"
 #include "harness/fan_out_report.h"
-#include "harness/golden_changes.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/list.h"
@@ -51,7 +50,8 @@ std::unique_ptr<Reporter> console_report(const Options& options, const Context& 
       return std::make_unique<JsonReport>(context.out, context.err, options.show_output);
     case ReportFormat::kJunit:
       return std::make_unique<JunitReport>(
-          [&context](const JunitReport::Render& render) { render(context.out); }, junit);
+          [&context](const JunitReport::Render& render) { render(context.out); }, junit,
+          &context.err);
     case ReportFormat::kPretty:
     case ReportFormat::kTerse: break;
   }
@@ -185,7 +185,7 @@ struct Execution {
 // Runs the selected cases, reporting each as it goes. Throws only for the
 // harness's own failures, such as a thread that could not be started.
 Execution execute(std::span<const Case> selected, const Options& options, const Context& context,
-                  const GoldenMode& golden_mode, Reporter& reporter) {
+                  Reporter& reporter) {
   const auto start = std::chrono::steady_clock::now();
   Execution execution;
   WatchedReport watched(reporter, context);
@@ -197,10 +197,8 @@ Execution execute(std::span<const Case> selected, const Options& options, const 
   };
   RunSettings settings{.threads = options.threads,
                        .slow_threshold = context.slow_threshold,
-                       .stop_starting = stop_starting,
-                       .golden_mode = golden_mode};
+                       .stop_starting = stop_starting};
   if (context.remove_again) settings.remove_again = context.remove_again;
-  settings.keep_failed_homes = options.keep_failed_homes;
   execution.results = run_cases(selected, settings, watched);
   execution.elapsed = std::chrono::steady_clock::now() - start;
   return execution;
@@ -234,15 +232,15 @@ void warn_of_unmatched_patterns(std::span<const Case> cases, const CaseFilter& f
   err.flush();
 }
 
-// --dump's directory, made ready before any case runs; nothing when the
-// suite cannot have one. Errors are told on `err`.
-std::optional<GoldenMode> golden_mode_of(const Options& options, const Context& context) {
-  GoldenMode mode{.bless = options.bless};
-  if (!options.dump) return mode;
+// The run's modes, with --dump's directory made ready before any case runs;
+// nothing when the suite cannot have one. Errors are told on `err`.
+std::optional<RunModes> run_modes_of(const Options& options, const Context& context) {
+  RunModes modes{.bless = options.bless, .keep_failed_homes = options.keep_failed_homes};
+  if (!options.dump) return modes;
   try {
-    if (!context.suite.prepare_dump_dir) throw std::runtime_error("this suite has no golden files");
-    mode.dump_dir = context.suite.prepare_dump_dir(*options.dump);
-    return mode;
+    if (!context.suite.prepare_dump_dir) throw std::runtime_error("this suite has nothing to dump");
+    modes.dump_dir = context.suite.prepare_dump_dir(*options.dump);
+    return modes;
   } catch (const std::exception& error) {
     context.err << "error: cannot dump into " << quoted_for_display(*options.dump) << ": "
                 << report_text(error.what()) << std::endl;
@@ -250,26 +248,18 @@ std::optional<GoldenMode> golden_mode_of(const Options& options, const Context& 
   }
 }
 
-// A golden or dump file that could not be written fails the run: the user
-// asked for it, and would otherwise take the old file for the new.
-bool report_golden_write_errors(std::span<const CaseResult> results, std::ostream& err) {
+// A write a case offered or was asked for (a golden or dump file) that could
+// not be made fails the run: the user asked for it, and would otherwise take
+// the old file for the new.
+bool report_write_errors(std::span<const CaseResult> results, std::ostream& err) {
   bool any = false;
   for (const CaseResult& result : results) {
-    for (const std::string& error : result.golden_write_errors) {
+    for (const std::string& error : result.write_errors) {
       err << "error: " << result.name << ": " << report_text(error) << std::endl;
       any = true;
     }
   }
   return any;
-}
-
-// The JUnit document alone goes to standard output, so what the text report
-// puts after its summary goes to standard error.
-void write_after_junit(const RunEnd& run, std::ostream& err) {
-  err << report_text(golden_changes_text(run.results));
-  if (run.blessing) err << blessed_line(blessed_count(run.results)) << '\n';
-  if (!run.rerun.empty()) err << kRerunIntro << report_text(run.rerun) << '\n';
-  err.flush();
 }
 
 }  // namespace
@@ -300,8 +290,8 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     shuffle_cases(selected, *seed);
   }
   if (!junit_path_usable(options, context)) return kFailureStatus;
-  const std::optional<GoldenMode> golden_mode = golden_mode_of(options, context);
-  if (!golden_mode) return kFailureStatus;
+  const std::optional<RunModes> modes = run_modes_of(options, context);
+  if (!modes) return kFailureStatus;
 
   const JunitDetails junit{.started = std::chrono::system_clock::now(),
                            .hostname = context.hostname,
@@ -316,7 +306,10 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   reporter.begin(selected.size(), seed);
   Execution execution;
   try {
-    execution = execute(selected, options, context, *golden_mode, reporter);
+    // Fixed before the first case starts, and cleared once every case's
+    // thread has been joined.
+    const RunModesScope modes_scope(*modes);
+    execution = execute(selected, options, context, reporter);
   } catch (const std::exception& error) {
     // A case's failures are in its result; only the harness's own get here.
     context.err << "error: the run stopped: " << error.what() << std::endl;
@@ -334,13 +327,15 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                    .filtered_out = cases.size() - selected.size(),
                    .elapsed = execution.elapsed,
                    .blessing = options.bless,
+                   .suite_words = context.suite.closing_words
+                                      ? context.suite.closing_words(*modes, execution.results)
+                                      : ClosingWords{},
                    .rerun = context.program.empty()
                                 ? std::string()
                                 : rerun_line(context.program, context.suite.rerun_environment,
                                              execution.results)};
   reporter.end(run);
-  if (options.format == ReportFormat::kJunit) write_after_junit(run, context.err);
-  const bool writes_failed = report_golden_write_errors(execution.results, context.err);
+  const bool writes_failed = report_write_errors(execution.results, context.err);
   const int status =
       count_outcomes(run).ok() && !junit_file_failed && !writes_failed ? 0 : kFailureStatus;
   return check_written(context, "the report", status);

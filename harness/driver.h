@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "harness/junit_report.h"
+#include "harness/reporter.h"
+#include "harness/run_modes.h"
 #include "harness/runner.h"
 
 namespace harness {
@@ -33,6 +35,11 @@ struct SuiteDetails {
   // returns it, or throws a std::exception whose what() names it and why
   // not (a file, the golden directory itself).
   std::function<std::filesystem::path(const std::string& dir)> prepare_dump_dir = {};
+  // Once every case has ended: what the suite says of the run around the
+  // text report's summary (the golden files --bless wrote), from the run's
+  // modes and the results. Nothing is said when empty.
+  std::function<ClosingWords(const RunModes& modes, std::span<const CaseResult> results)>
+      closing_words = {};
   // Settings of the suite's that were set for this run (KIV_BINARY), which
   // the line that re-runs the failed cases sets again.
   std::vector<std::pair<std::string, std::string>> rerun_environment = {};

@@ -19,6 +19,8 @@
 
 #include "harness/case.h"
 #include "harness/case_journal.h"
+#include "harness/rerun_line.h"
+#include "harness/run_modes.h"
 #include "platform/thread_listener.h"
 
 namespace harness {
@@ -41,6 +43,8 @@ struct Invocation {
   std::function<void(const std::string&, const std::function<void(std::ostream&)>&)> replace_file;
   std::function<void(const std::string&)> check_report_path;
   std::function<bool(const std::filesystem::path&)> remove_again;
+  std::string program;
+  SuiteDetails suite;
 
   // The report files the run writes, in `into`, the last one written.
   void write_files_into(std::string& into) {
@@ -61,7 +65,9 @@ struct Invocation {
                     .hostname = "buildhost",
                     .replace_file = replace_file,
                     .check_report_path = check_report_path,
-                    .remove_again = remove_again};
+                    .remove_again = remove_again,
+                    .program = program,
+                    .suite = suite};
     return run_main(cases, args, context);
   }
 
@@ -674,6 +680,96 @@ TEST(RunMain, JsonFormatReplacesTheConsoleReport) {
       R"({"type":"suite","event":"ok","passed":1,"failed":0,"ignored":0,"measured":0,"filtered_out":2,"exec_time":)"))
       << all[3];
   EXPECT_TRUE(all[3].ends_with(R"(,"interrupted":0,"not_run":0})")) << all[3];
+}
+
+// The run's modes are fixed before the first case starts, the same for
+// every case whichever thread runs it, and cleared once the run is over.
+TEST(RunMain, TheRunsModesAreSetForEveryCaseAndClearedAfterTheRun) {
+  struct Row {
+    std::vector<std::string_view> args;
+    RunModes expected;
+  };
+  const std::vector<Row> rows = {
+      {{}, {}},
+      {{"--bless", "--keep-failed-homes"}, {.bless = true, .keep_failed_homes = true}},
+      {{"--dump=out"}, {.dump_dir = std::filesystem::path("prepared") / "out"}},
+  };
+  for (const Row& row : rows) {
+    Invocation run;
+    run.suite.prepare_dump_dir = [](const std::string& dir) {
+      return std::filesystem::path("prepared") / dir;
+    };
+    std::mutex mutex;
+    std::vector<RunModes> seen;
+    auto seeing = [&](std::string_view name) {
+      return Case{name, [&] {
+                    const RunModes& modes = run_modes();
+                    std::lock_guard lock(mutex);
+                    seen.push_back(modes);
+                  }};
+    };
+    std::vector<std::string_view> args = row.args;
+    args.push_back("--test-threads=2");
+    EXPECT_EQ(run(args, {seeing("a"), seeing("b"), seeing("c")}), 0) << run.err.str();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const RunModes& modes : seen) {
+      EXPECT_EQ(modes.bless, row.expected.bless);
+      EXPECT_EQ(modes.dump_dir, row.expected.dump_dir);
+      EXPECT_EQ(modes.keep_failed_homes, row.expected.keep_failed_homes);
+    }
+    EXPECT_FALSE(run_modes().bless);
+    EXPECT_FALSE(run_modes().dump_dir);
+    EXPECT_FALSE(run_modes().keep_failed_homes);
+  }
+  // A test's own modes are those of any code it calls, and go with their
+  // scope.
+  {
+    const RunModesScope scope({.bless = true});
+    EXPECT_TRUE(run_modes().bless);
+  }
+  EXPECT_FALSE(run_modes().bless);
+}
+
+// The suite's closing words are asked for once, with the run's modes and
+// results, and each formatter puts them where its form allows: the text
+// report around its summary, the JUnit document on standard output after it
+// on standard error, the JUnit file nowhere but beside its document.
+TEST(RunMain, TheSuitesClosingWordsStandAroundTheSummaryOfEachTextForm) {
+  auto prepare = [](Invocation& run, std::vector<std::string>& asked) {
+    run.program = "./s";
+    run.suite.closing_words = [&asked](const RunModes& modes, std::span<const CaseResult> results) {
+      asked.push_back(std::string(modes.bless ? "bless " : "") + std::to_string(results.size()) +
+                      " results");
+      return ClosingWords{.before_summary = "\nbefore\n", .after_summary = {"after"}};
+    };
+  };
+  // The re-run line as the platform's shell quotes it.
+  const std::vector<CaseResult> failed = {{"edge_empty", CaseOutcome::kFailed}};
+  const std::string after =
+      "after\n" + std::string(kRerunIntro) + rerun_line("./s", {}, failed) + "\n";
+
+  Invocation pretty;
+  std::vector<std::string> asked;
+  prepare(pretty, asked);
+  EXPECT_EQ(pretty({"--bless", "--test-threads=1"}, pretty.registry()), kFailureStatus);
+  EXPECT_EQ(asked, std::vector<std::string>{"bless 3 results"});
+  const std::string text = pretty.out.str();
+  EXPECT_NE(text.find("    edge_empty\n\nbefore\n\ntest result: FAILED."), std::string::npos)
+      << text;
+  // The summary ends in its time, and a blank line.
+  EXPECT_TRUE(text.ends_with("s\n\n" + after)) << text;
+  EXPECT_EQ(pretty.err.str(), "");
+
+  Invocation junit;
+  std::string file;
+  junit.write_files_into(file);
+  asked.clear();
+  prepare(junit, asked);
+  EXPECT_EQ(junit({"--format=junit", "--junit=r.xml"}, junit.registry()), kFailureStatus);
+  EXPECT_EQ(asked, std::vector<std::string>{"3 results"});
+  EXPECT_TRUE(junit.out.str().ends_with("</testsuite>\n")) << junit.out.str();
+  EXPECT_EQ(file, junit.out.str());
+  EXPECT_EQ(junit.err.str(), "\nbefore\n" + after);
 }
 
 }  // namespace

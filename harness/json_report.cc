@@ -82,22 +82,22 @@ void JsonReport::end(const RunEnd& run) {
        << R"(,"exec_time":)" << format_seconds(run.elapsed) << R"(,"interrupted":)"
        << counts.interrupted << R"(,"not_run":)" << counts.not_run;
   write_leftover_homes(run.results);
-  write_golden_changes(run);
+  write_offered_writes(run);
   if (!run.rerun.empty()) out_ << R"(,"rerun":)" << json_string(run.rerun);
   out_ << '}' << std::endl;
 }
 
-void JsonReport::write_golden_changes(const RunEnd& run) {
+void JsonReport::write_offered_writes(const RunEnd& run) {
   if (!run.blessing) return;
   for (const bool written : {true, false}) {
     out_ << (written ? R"(,"blessed":[)" : R"(,"not_blessed":[)");
     bool first = true;
     for (const CaseResult& result : run.results) {
-      for (const GoldenChange& change : result.golden_changes) {
-        if (change.written != written) continue;
+      for (const OfferedWrite& offered : result.offered_writes) {
+        if (offered.written != written) continue;
         out_ << (first ? "" : ",") << R"({"name":)" << json_string(result.name) << R"(,"path":)"
-             << json_string(change.path);
-        if (written) out_ << R"(,"change":)" << json_string(change.change);
+             << json_string(offered.path);
+        if (written) out_ << R"(,"change":)" << json_string(offered.change);
         out_ << '}';
         first = false;
       }

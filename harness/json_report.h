@@ -30,9 +30,9 @@
 // --show-output a passing case's ok event carries its records as stdout too.
 // The suite's last event names, in "leftover_homes", any home that could not
 // be removed, with its case; with --bless, in "blessed" and "not_blessed",
-// the golden files written and those a case that did not pass would have
-// written; in "rerun", after a failure, the command that runs the failed
-// cases again.
+// the files the cases offered (write_offer.h) that were written and those
+// that were not (their case did not pass, or the write failed); in "rerun",
+// after a failure, the command that runs the failed cases again.
 #pragma once
 
 #include <chrono>
@@ -68,7 +68,7 @@ class JsonReport final : public Reporter {
   void write_leftover_homes(std::span<const CaseResult> results);
   // With --bless, the "blessed" (name, path, change) and "not_blessed"
   // (name, path) fields, each a list, empty or not.
-  void write_golden_changes(const RunEnd& run);
+  void write_offered_writes(const RunEnd& run);
 
   std::ostream& out_;
   std::ostream& err_;

@@ -140,10 +140,10 @@ TEST(JsonReport, BlessedFilesAndTheReRunCommandAreFieldsOfTheLastEvent) {
   JsonReport report(out, err);
   CaseResult failed{"b", CaseOutcome::kFailed, "m", 0s};
   failed.beside_message = "golden file: g/b.exitcode\n";
-  failed.golden_changes = {{"g/b.exitcode", "", false}};
+  failed.offered_writes = {{"g/b.exitcode", "", false}};
   report.case_finished(failed);
   CaseResult passed{"a", CaseOutcome::kPassed, "", 0s};
-  passed.golden_changes = {{"g/a.exitcode", "    -0\n    +2\n", true}};
+  passed.offered_writes = {{"g/a.exitcode", "    -0\n    +2\n", true}};
   const std::vector<CaseResult> results = {passed, failed};
   report.end({.results = results, .blessing = true, .rerun = "./s --exact b"});
   const std::string text = out.str();

@@ -8,6 +8,7 @@
 #include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
+#include "harness/summary_lines.h"
 
 namespace harness {
 
@@ -116,8 +117,8 @@ void write_junit_xml(std::ostream& out, const JunitRun& junit) {
   out << "  <system-out/>\n" + system_err(run.results) + "</testsuite>\n";
 }
 
-JunitReport::JunitReport(Write write, JunitDetails details)
-    : write_(std::move(write)), details_(std::move(details)) {}
+JunitReport::JunitReport(Write write, JunitDetails details, std::ostream* err)
+    : write_(std::move(write)), details_(std::move(details)), err_(err) {}
 
 void JunitReport::end(const RunEnd& run) {
   const JunitRun junit{.run = run,
@@ -128,6 +129,10 @@ void JunitReport::end(const RunEnd& run) {
   // Written as it renders, so that no copy of the document is made: a
   // failure message may carry a whole output.
   write_([&junit](std::ostream& out) { write_junit_xml(out, junit); });
+  if (err_ != nullptr) {
+    write_before_summary(*err_, run);
+    write_after_summary(*err_, run);
+  }
 }
 
 std::string junit_xml(const JunitRun& run) {

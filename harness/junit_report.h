@@ -75,12 +75,16 @@ struct JunitDetails {
 // run's totals, and keeps what it needs until the run ends. Then it hands
 // `write` the rendering of the whole document, for it to render into the
 // stream of its choice (standard output, or a file put in place whole).
+// When the document takes standard output, it must stand alone there, so
+// what the text report writes around its summary (summary_lines.h) goes to
+// `err`, standard error, after it; a file beside another report has no
+// such stream.
 class JunitReport final : public Reporter {
  public:
   using Render = std::function<void(std::ostream&)>;
   using Write = std::function<void(const Render& render)>;
 
-  JunitReport(Write write, JunitDetails details);
+  JunitReport(Write write, JunitDetails details, std::ostream* err = nullptr);
 
   void begin(std::size_t, std::optional<std::uint64_t>) override {}
   void case_started(std::string_view) override {}
@@ -92,6 +96,7 @@ class JunitReport final : public Reporter {
  private:
   Write write_;
   JunitDetails details_;
+  std::ostream* err_;
 };
 
 // Before the path in a line of <system-err> for a home that could not be

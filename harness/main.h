@@ -15,7 +15,8 @@ namespace harness {
 // std::cout and errors to std::cerr, and returns the process's exit status.
 // See run_main in driver.h for the rest; properties identify the run in the
 // JUnit report (Context::run_properties), and suite tells what the suite
-// reads and how it dumps its golden values (SuiteDetails).
+// reads, how it dumps its golden values and what it says of them at the end
+// (SuiteDetails).
 int main(std::span<const Case> cases, int argc, char** argv, RunProperties properties = {},
          SuiteDetails suite = {});
 

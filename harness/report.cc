@@ -9,8 +9,7 @@
 #include "harness/case_text.h"
 #include "harness/duration.h"
 #include "harness/escape.h"
-#include "harness/golden_changes.h"
-#include "harness/rerun_line.h"
+#include "harness/summary_lines.h"
 
 namespace harness {
 
@@ -175,7 +174,7 @@ void Report::end(const RunEnd& run) {
       out_ << "    " << name << '\n';
   }
 
-  write_golden_changes(run);
+  write_before_summary(out_, run);
 
   out_ << "\ntest result: ";
   write_status(counts.ok());
@@ -187,23 +186,7 @@ void Report::end(const RunEnd& run) {
   if (counts.not_run > 0) out_ << counts.not_run << " not run";
   if (counts.interrupted > 0 || counts.not_run > 0) out_ << '\n';
   out_ << std::endl;
-  write_after_summary(run);
-}
-
-void Report::write_golden_changes(const RunEnd& run) {
-  write_report_text(out_, golden_changes_text(run.results));
-}
-
-// What libtest has no line for comes after all of libtest's, so that a
-// reader of libtest's report reads it as it reads libtest's.
-void Report::write_after_summary(const RunEnd& run) {
-  if (run.blessing) out_ << blessed_line(blessed_count(run.results)) << '\n';
-  if (!run.rerun.empty()) {
-    out_ << kRerunIntro;
-    write_report_text(out_, run.rerun);
-    out_ << '\n';
-  }
-  out_.flush();
+  write_after_summary(out_, run);
 }
 
 void Report::end_open_line() {

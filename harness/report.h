@@ -27,11 +27,12 @@
 //     finished in 3.21s                 (the summary is one line)
 //   1 interrupted; 1 not run
 //   <blank line>
-//   blessed 0 golden files                (only with --bless)
+//   blessed 0 golden files                (the suite's, here with --bless)
 //   to run the failed cases again: ./golden_kiv --exact golden_b golden_c
 //
-// With --bless, the golden files written and those the failed cases would
-// have written (golden_changes.h) come before the summary line.
+// What the suite says of the run (RunEnd::suite_words: with --bless, the
+// golden files written and those the failed cases would have written) comes
+// before the summary line, and its lines after it (summary_lines.h).
 //
 // As in the JSON stream, "failed" counts the interrupted cases too and
 // "ignored" the cases not run, so that the counts add up to the cases
@@ -114,9 +115,6 @@ class Report final : public Reporter {
   // beside it, its records and its homes) reaches the report.
   void write_case_text(const CaseResult& result, bool with_message);
   CaseTextForm case_text_form(bool with_message) const;
-  // What --bless wrote, before the summary line; the lines after it.
-  void write_golden_changes(const RunEnd& run);
-  void write_after_summary(const RunEnd& run);
 
   std::ostream& out_;
   ReportStyle style_;

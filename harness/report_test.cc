@@ -438,43 +438,35 @@ TEST(Report, FlushesEveryLine) {
 namespace harness {
 namespace {
 
-// With --bless: the files written with their change and those a failed or
-// interrupted case would have written, before the summary; the count and
-// the re-run line after it, the summary staying libtest's own line.
-TEST(Report, BlessedFilesComeBeforeTheSummaryAndTheCountAndReRunLineAfter) {
+// What the suite says of the run (with --bless, its golden files) stands
+// around the summary: its text before the summary line, its lines after it
+// and before the re-run line, the summary staying libtest's own line.
+TEST(Report, TheSuitesWordsComeBeforeTheSummaryAndItsLinesAfterBeforeTheReRunLine) {
   using namespace std::chrono_literals;
-  CaseResult written{"golden_a", CaseOutcome::kPassed, "", 0s, {}};
-  written.golden_changes = {{"g/a.exitcode", "    --- g/a.exitcode\n    -0\n    +2\n", true}};
   CaseResult failed{"golden_b", CaseOutcome::kFailed, "m", 0s, {}};
   failed.beside_message = "golden file: g/b.exitcode\n";
-  failed.golden_changes = {{"g/b.exitcode", "", false}};
-  CaseResult cut{"golden_c", CaseOutcome::kInterrupted, "", 0s, {}};
-  cut.golden_changes = {{"g/c.exitcode", "", false}};
-  const std::vector<CaseResult> results = {written, failed, cut};
+  const std::vector<CaseResult> results = {failed};
   std::ostringstream out;
   Report report(out, {}, 60s);
   report.end({.results = results,
               .elapsed = 50ms,
-              .blessing = true,
-              .rerun = "./golden_kiv --exact golden_b golden_c"});
+              .suite_words = {.before_summary = "\nwritten:\n    a\x1b\n",
+                              .after_summary = {"wrote 1 file", "then \x1b"}},
+              .rerun = "./golden_kiv --exact golden_b"});
   const std::string text = out.str();
   EXPECT_NE(
       text.find("---- golden_b stdout ----\n\nm\n\ngolden file: g/b.exitcode\n\n\nfailures:\n"),
       std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with(
-      "\nblessed golden files:\n"
-      "    golden_a: g/a.exitcode\n"
-      "        --- g/a.exitcode\n        -0\n        +2\n"
-      "\nnot blessed, since the case did not pass or the file could not be written:\n"
-      "    golden_b: g/b.exitcode (failed)\n"
-      "    golden_c: g/c.exitcode (interrupted)\n"
-      "\ntest result: FAILED. 1 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out; "
+      "    golden_b\n"
+      "\nwritten:\n    a\\x1b\n"
+      "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
       "finished in 0.05s\n"
-      "1 interrupted\n"
       "\n"
-      "blessed 1 golden file\n"
-      "to run the failed cases again: ./golden_kiv --exact golden_b golden_c\n"))
+      "wrote 1 file\n"
+      "then \\x1b\n"
+      "to run the failed cases again: ./golden_kiv --exact golden_b\n"))
       << text;
 }
 

@@ -10,10 +10,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/runner.h"
 
 namespace harness {
+
+// What the suite says once every case has ended, around the summary of the
+// text forms of the report (SuiteDetails::closing_words): its own words on
+// what its cases wrote, which the harness shows but does not compose.
+struct ClosingWords {
+  // Before the summary line, unescaped; "" for nothing. Starts with the
+  // blank line that sets it apart.
+  std::string before_summary = {};
+  // After the summary, each a line without its line feed, before the
+  // harness's own (the re-run line).
+  std::vector<std::string> after_summary = {};
+};
 
 // How the run ended: every selected case is either among the results or
 // among the cases not run.
@@ -27,8 +40,10 @@ struct RunEnd {
   std::string_view not_run_reason = {};
   std::size_t filtered_out = 0;
   std::chrono::nanoseconds elapsed{};
-  // Whether --bless was given: the reports then count the files written.
+  // Whether --bless was given: the JSON report then lists the offered
+  // writes, made or not.
   bool blessing = false;
+  ClosingWords suite_words = {};
   // The command that runs the failed and interrupted cases again
   // (rerun_line.h); empty when there are none.
   std::string rerun = {};

@@ -33,10 +33,11 @@ struct Outcome {
   std::chrono::nanoseconds duration{};
   // What the case's temporary directories left behind when dropped.
   std::vector<std::filesystem::path> leftovers;
-  // What the case told of its golden files (case_journal.h).
+  // What the case told beside its message and of its writes
+  // (case_journal.h).
   std::string beside_message;
-  std::vector<GoldenOffer> golden_offers;
-  std::vector<std::string> golden_write_errors;
+  std::vector<WriteOffer> write_offers;
+  std::vector<std::string> write_errors;
   // Until when an interruption that comes still turns the verdict, whatever
   // the case did: it may have ended one of the case's tool runs before the
   // suite heard of it (ThreadListener::run_unsettled). The clock's start
@@ -119,19 +120,14 @@ class WorkerJournal final : public CaseJournal {
       : completions_(completions),
         index_(index),
         outcome_(outcome),
-        held_output_delay_(settings.held_output_delay),
-        keep_failed_homes_(settings.keep_failed_homes),
-        golden_mode_(settings.golden_mode) {}
+        held_output_delay_(settings.held_output_delay) {}
 
   // The outcome is this thread's alone until the case has ended, so these
   // need no lock.
   void beside_message(std::string lines) override { outcome_.beside_message = std::move(lines); }
-  GoldenMode golden_mode() const override { return golden_mode_; }
-  void offer_golden_write(GoldenOffer offer) override {
-    outcome_.golden_offers.push_back(std::move(offer));
-  }
-  void golden_write_failed(std::string message) override {
-    outcome_.golden_write_errors.push_back(std::move(message));
+  void offer_write(WriteOffer offer) override { outcome_.write_offers.push_back(std::move(offer)); }
+  void write_failed(std::string message) override {
+    outcome_.write_errors.push_back(std::move(message));
   }
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
@@ -148,8 +144,6 @@ class WorkerJournal final : public CaseJournal {
   }
 
   void home_left(HomeListing listing) override { tell(std::move(listing)); }
-
-  bool keep_failed_homes() const noexcept override { return keep_failed_homes_; }
 
   void output_held(std::string command, std::chrono::nanoseconds waited) override {
     tell(HeldOutput{std::move(command), waited});
@@ -189,9 +183,7 @@ class WorkerJournal final : public CaseJournal {
   std::size_t index_;
   Outcome& outcome_;
   std::chrono::nanoseconds held_output_delay_;
-  bool keep_failed_homes_;
   std::size_t runs_started_ = 0;
-  const GoldenMode& golden_mode_;
 };
 
 void run_worker(const Case& test_case, Outcome& outcome, Completions& completions,
@@ -216,25 +208,24 @@ void run_worker(const Case& test_case, Outcome& outcome, Completions& completion
   completions.changed.notify_one();
 }
 
-// The one place golden files are blessed: called once a case's verdict is
+// The one place offered writes are made: called once a case's verdict is
 // final, so a case that failed or was cut short writes nothing and its
 // result names what it would have written. No lock is taken although cases
-// end while others run: each case offers only the files of its own golden
-// key, and no two cases share a key, so no two writes ever meet on a file.
-void bless_if_passed(CaseResult& result, Outcome& outcome) {
-  for (GoldenOffer& offer : outcome.golden_offers) {
-    GoldenChange change{std::move(offer.path), std::move(offer.change), false};
+// end while others run: no two cases offer the same file (write_offer.h).
+void write_if_passed(CaseResult& result, Outcome& outcome) {
+  for (WriteOffer& offer : outcome.write_offers) {
+    OfferedWrite offered{std::move(offer.path), std::move(offer.change), false};
     if (result.outcome == CaseOutcome::kPassed) {
       try {
         offer.write();
-        change.written = true;
+        offered.written = true;
       } catch (const std::exception& error) {
-        result.golden_write_errors.emplace_back(error.what());
+        result.write_errors.emplace_back(error.what());
       }
     }
-    result.golden_changes.push_back(std::move(change));
+    result.offered_writes.push_back(std::move(offered));
   }
-  outcome.golden_offers.clear();
+  outcome.write_offers.clear();
 }
 
 bool next_case_may_start(const RunSettings& settings) {
@@ -421,8 +412,8 @@ class Coordinator {
       std::tie(result.outcome, result.message) = judge(outcome.error);
     }
     result.beside_message = std::move(outcome.beside_message);
-    result.golden_write_errors = std::move(outcome.golden_write_errors);
-    bless_if_passed(result, outcome);
+    result.write_errors = std::move(outcome.write_errors);
+    write_if_passed(result, outcome);
     outcome.error = nullptr;
     observer_.case_finished(result);
   }

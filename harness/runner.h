@@ -16,6 +16,7 @@
 #include "harness/home_listing.h"
 #include "harness/message.h"
 #include "harness/tool_run_record.h"
+#include "harness/write_offer.h"
 #include "platform/temp_dir.h"
 #include "platform/thread_listener.h"
 
@@ -24,15 +25,6 @@ namespace harness {
 // How a case ended. A case is interrupted when the run was cut short while it
 // ran, so that it neither passed nor failed.
 enum class CaseOutcome { kPassed, kFailed, kInterrupted };
-
-// A golden file a case under --bless wrote, or would have written had it
-// passed.
-struct GoldenChange {
-  std::string path;
-  // Old against new, as lines (GoldenOffer::change).
-  std::string change;
-  bool written = false;
-};
 
 struct CaseResult {
   std::string_view name;
@@ -50,10 +42,10 @@ struct CaseResult {
   // Lines shown right after the message (CaseJournal::beside_message): the
   // golden file the failing check read, or the diff of a golden output.
   std::string beside_message = {};
-  // Under --bless, in the order offered.
-  std::vector<GoldenChange> golden_changes = {};
-  // Golden or dumped files that could not be written; each fails the run.
-  std::vector<std::string> golden_write_errors = {};
+  // The writes the case offered (write_offer.h), in the order offered.
+  std::vector<OfferedWrite> offered_writes = {};
+  // Offered or asked-for writes that could not be made; each fails the run.
+  std::vector<std::string> write_errors = {};
 };
 
 // The tool run a case has going, for the notice of a case that runs long.
@@ -86,11 +78,6 @@ struct RunSettings {
   // How long a tool run on a case's thread waits for output held open after
   // its command ended before the observer hears of it.
   std::chrono::nanoseconds held_output_delay = platform::kDefaultHeldOutputDelay;
-  // Whether a failing case's homes are left in place (the journal's
-  // keep_failed_homes).
-  bool keep_failed_homes = false;
-  // What each case's golden checks are asked to do (case_journal.h).
-  GoldenMode golden_mode = {};
 };
 
 class RunObserver {
@@ -133,8 +120,8 @@ class RunObserver {
 // A temporary directory that a case could not remove (its thread's
 // listener hears of it: ThreadListener::removal_failed) is tried again once
 // every case has ended, and what still stands is in the case's result.
-// Under --bless, the golden files a case offered are written once its
-// verdict is final, and only when it passed.
+// The writes a case offered (write_offer.h) are made once its verdict is
+// final, and only when it passed.
 // Results come back for the cases that started, in the order of the cases.
 std::vector<CaseResult> run_cases(std::span<const Case> cases, const RunSettings& settings,
                                   RunObserver& observer);

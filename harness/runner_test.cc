@@ -534,9 +534,9 @@ TEST(RunCases, ACaseThatFailedHoldsTheStartsUntilItsVerdictIsOut) {
 namespace harness {
 namespace {
 
-// Each case offers a golden write and then ends as its name says; only the
-// one that passed may write, and only once its verdict is in.
-TEST(RunCases, GoldenFilesAreWrittenOnlyForACaseThatPassedOnceItHasEnded) {
+// Each case offers a write and then ends as its name says; only the one
+// that passed may write, and only once its verdict is in.
+TEST(RunCases, OfferedWritesAreMadeOnlyForACaseThatPassedOnceItHasEnded) {
   std::mutex mutex;
   std::vector<std::string> written;
   // The cases whose bodies are over; the next case may run meanwhile.
@@ -544,8 +544,7 @@ TEST(RunCases, GoldenFilesAreWrittenOnlyForACaseThatPassedOnceItHasEnded) {
   std::atomic<bool> ended_before_write = true;
   auto offering = [&](std::string name, std::function<void()> end) {
     return [&, name, end] {
-      EXPECT_EQ(golden_mode().bless, true);
-      offer_golden_write(
+      offer_write(
           {.path = name + ".exitcode", .change = "change of " + name + "\n", .write = [&, name] {
              std::lock_guard lock(mutex);
              // The case's thread is done with it by now.
@@ -570,39 +569,31 @@ TEST(RunCases, GoldenFilesAreWrittenOnlyForACaseThatPassedOnceItHasEnded) {
       // stays passed.
       {"unwritable",
        [] {
-         offer_golden_write({.path = "unwritable.exitcode", .change = "", .write = [] {
-                               throw std::runtime_error("cannot write unwritable");
-                             }});
+         offer_write({.path = "unwritable.exitcode", .change = "", .write = [] {
+                        throw std::runtime_error("cannot write unwritable");
+                      }});
        }},
   };
   Recorder recorder;
-  const std::vector<CaseResult> results =
-      run_cases(cases, {.threads = 1, .golden_mode = {.bless = true}}, recorder);
+  const std::vector<CaseResult> results = run_cases(cases, {.threads = 1}, recorder);
   ASSERT_EQ(results.size(), 4u);
   EXPECT_EQ(written, std::vector<std::string>{"passed"});
   EXPECT_TRUE(ended_before_write);
   auto changes = [](const CaseResult& result) {
     std::vector<std::string> out;
-    for (const GoldenChange& change : result.golden_changes)
-      out.push_back(change.path + (change.written ? " written" : " not written"));
+    for (const OfferedWrite& offered : result.offered_writes)
+      out.push_back(offered.path + (offered.written ? " written" : " not written"));
     return out;
   };
   EXPECT_EQ(changes(results[0]), std::vector<std::string>{"passed.exitcode written"});
-  EXPECT_EQ(results[0].golden_changes[0].change, "change of passed\n");
+  EXPECT_EQ(results[0].offered_writes[0].change, "change of passed\n");
   EXPECT_EQ(changes(results[1]), std::vector<std::string>{"failed.exitcode not written"});
   EXPECT_EQ(results[1].beside_message, "beside failed\n");
   EXPECT_EQ(results[2].outcome, CaseOutcome::kInterrupted);
   EXPECT_EQ(changes(results[2]), std::vector<std::string>{"interrupted.exitcode not written"});
   EXPECT_EQ(results[3].outcome, CaseOutcome::kPassed);
   EXPECT_EQ(changes(results[3]), std::vector<std::string>{"unwritable.exitcode not written"});
-  EXPECT_EQ(results[3].golden_write_errors, std::vector<std::string>{"cannot write unwritable"});
-  // Without --bless, nothing is offered by support's checks; the runner
-  // hands the mode to every case's journal as given.
-  Recorder plain;
-  bool blessing = true;
-  run_cases(std::vector<Case>{{"x", [&] { blessing = golden_mode().bless; }}}, {.threads = 1},
-            plain);
-  EXPECT_FALSE(blessing);
+  EXPECT_EQ(results[3].write_errors, std::vector<std::string>{"cannot write unwritable"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 #include "suite/registry.h"
 #include "support/golden.h"
+#include "support/golden_changes.h"
 #include "support/golden_write.h"
 #include "support/tool_path.h"
 
@@ -34,6 +35,7 @@ harness::SuiteDetails suite_details() {
             support::prepare_dump_dir(path, support::golden_dir());
             return path;
           },
+      .closing_words = support::closing_words,
   };
   // A value the suite ignores (not Unicode) would only be ignored again.
   if (const auto value = platform::get_env("KIV_BINARY"); value && platform::utf8::is_valid(*value))

@@ -3,11 +3,13 @@
 #include <string_view>
 
 #include "harness/case_journal.h"
+#include "harness/run_modes.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
 #include "platform/utf8.h"
 #include "support/golden.h"
+#include "support/line_diff.h"
 
 namespace support {
 namespace {
@@ -42,7 +44,7 @@ void check_bytes_equal(std::string_view left, std::string right) {
 
 void check_exit_code(const platform::CommandResult& run, std::string_view key,
                      std::string_view message) {
-  if (harness::golden_mode().bless) return;
+  if (harness::run_modes().bless) return;
   const std::int32_t expected = expected_exit_code(key);
   if (run.exit_code == expected) return;
   harness::show_beside_message(
@@ -51,11 +53,11 @@ void check_exit_code(const platform::CommandResult& run, std::string_view key,
 }
 
 void check_stdout(const platform::CommandResult& run, std::string_view key) {
-  if (harness::golden_mode().bless) return;
+  if (harness::run_modes().bless) return;
   std::string expected = expected_stdout(key);
   const std::string_view observed = run.stdout_bytes.view();
   if (observed == expected) return;
-  harness::show_beside_message(harness::golden_output_diff(
+  harness::show_beside_message(unified_line_diff(
       platform::path_display(golden_dir() / stdout_file_name(key)), expected, observed));
   check_bytes_equal(observed, std::move(expected));
 }

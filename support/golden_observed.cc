@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "harness/case_journal.h"
+#include "harness/run_modes.h"
 #include "platform/path_text.h"
 #include "support/golden.h"
 #include "support/golden_write.h"
+#include "support/line_diff.h"
 
 namespace support {
 namespace {
@@ -18,22 +20,22 @@ namespace {
 std::string change_of(const GoldenWrite& write) {
   const std::string shown = platform::path_display(write.path);
   std::string change = write.old_bytes ? "" : "    (missing or unreadable until now)\n";
-  return change + harness::golden_output_diff(shown, write.old_bytes.value_or(""), write.new_bytes);
+  return change + unified_line_diff(shown, write.old_bytes.value_or(""), write.new_bytes);
 }
 
 void offer(std::optional<GoldenWrite> write) {
   if (!write) return;
   auto planned = std::make_shared<const GoldenWrite>(std::move(*write));
-  harness::offer_golden_write({.path = platform::path_to_utf8(planned->path),
-                               .change = change_of(*planned),
-                               .write = [planned] { write_golden(*planned); }});
+  harness::offer_write({.path = platform::path_to_utf8(planned->path),
+                        .change = change_of(*planned),
+                        .write = [planned] { write_golden(*planned); }});
 }
 
 void dump(const GoldenWrite& write) {
   try {
     write_golden(write);
   } catch (const GoldenWriteError& error) {
-    harness::note_golden_write_failed(error.what());
+    harness::note_write_failed(error.what());
   }
 }
 
@@ -41,14 +43,14 @@ void dump(const GoldenWrite& write) {
 
 void observe_golden_values(std::string_view key, const platform::CommandResult& run,
                            bool compares_stdout) {
-  const harness::GoldenMode mode = harness::golden_mode();
-  if (mode.dump_dir) {
-    dump(plan_exit_code_dump(*mode.dump_dir, exit_code_file_name(key), run.exit_code));
+  const harness::RunModes& modes = harness::run_modes();
+  if (modes.dump_dir) {
+    dump(plan_exit_code_dump(*modes.dump_dir, exit_code_file_name(key), run.exit_code));
     if (compares_stdout) {
-      dump(plan_stdout_dump(*mode.dump_dir, stdout_file_name(key), run.stdout_bytes.view()));
+      dump(plan_stdout_dump(*modes.dump_dir, stdout_file_name(key), run.stdout_bytes.view()));
     }
   }
-  if (mode.bless) {
+  if (modes.bless) {
     offer(plan_exit_code_bless(golden_dir(), exit_code_file_name(key), run.exit_code));
     if (compares_stdout) {
       offer(plan_stdout_bless(golden_dir(), stdout_file_name(key), run.stdout_bytes.view()));

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "harness/case_journal.h"
+#include "harness/run_modes.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
@@ -108,7 +109,7 @@ IsolatedHome::IsolatedHome(platform::TempDir dir)
 
 IsolatedHome::~IsolatedHome() {
   if (dir_.path().empty() || std::uncaught_exceptions() <= exceptions_before_) return;
-  const bool keep = harness::keep_failed_homes();
+  const bool keep = harness::run_modes().keep_failed_homes;
   try {
     harness::HomeListing listing = list_home(dir_.path());
     listing.kept = keep;

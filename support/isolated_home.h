@@ -18,7 +18,7 @@ class IsolatedHome {
   IsolatedHome& operator=(IsolatedHome&&) = delete;
   // A home dropped while its case fails (or is cut short) first tells the
   // harness what it held, and stays in place when the run keeps failed
-  // homes (harness::keep_failed_homes); any other goes.
+  // homes (harness::run_modes); any other goes.
   ~IsolatedHome();
 
   const std::filesystem::path& path() const { return dir_.path(); }

@@ -1,6 +1,7 @@
 // Test-only: a case's journal that keeps what support's golden checks tell
 // it, installed on the calling thread for its lifetime, as the runner
-// installs its own on a case's thread.
+// installs its own on a case's thread, with the run's modes set for as long
+// (harness/run_modes.h), as the driver sets them for a run.
 #pragma once
 
 #include <string>
@@ -8,28 +9,26 @@
 #include <vector>
 
 #include "harness/case_journal.h"
+#include "harness/run_modes.h"
 
 namespace support::test {
 
 class GoldenJournal final : public harness::CaseJournal {
  public:
-  explicit GoldenJournal(harness::GoldenMode mode = {}) : mode_(std::move(mode)), scope_(*this) {}
+  explicit GoldenJournal(harness::RunModes modes = {}) : modes_(std::move(modes)), scope_(*this) {}
 
   void record(harness::ToolRunRecord) override {}
   void output_held(std::string, std::chrono::nanoseconds) override {}
   void beside_message(std::string lines) override { beside = std::move(lines); }
-  harness::GoldenMode golden_mode() const override { return mode_; }
-  void offer_golden_write(harness::GoldenOffer offer) override {
-    offers.push_back(std::move(offer));
-  }
-  void golden_write_failed(std::string message) override { errors.push_back(std::move(message)); }
+  void offer_write(harness::WriteOffer offer) override { offers.push_back(std::move(offer)); }
+  void write_failed(std::string message) override { errors.push_back(std::move(message)); }
 
   std::string beside;
-  std::vector<harness::GoldenOffer> offers;
+  std::vector<harness::WriteOffer> offers;
   std::vector<std::string> errors;
 
  private:
-  harness::GoldenMode mode_;
+  harness::RunModesScope modes_;
   harness::JournalScope scope_;
 };
 

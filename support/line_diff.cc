@@ -1,4 +1,4 @@
-#include "harness/line_diff.h"
+#include "support/line_diff.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "platform/utf8.h"
 
-namespace harness {
+namespace support {
 namespace {
 
 constexpr std::size_t kContext = 3;
@@ -333,4 +333,4 @@ std::string unified_line_diff(std::string_view golden_label, std::string_view go
   return std::move(out).finish();
 }
 
-}  // namespace harness
+}  // namespace support

@@ -1,9 +1,13 @@
-#include "harness/golden_changes.h"
+#include "support/golden_changes.h"
 
 #include <string_view>
 
-namespace harness {
+namespace support {
 namespace {
+
+using harness::CaseOutcome;
+using harness::CaseResult;
+using harness::OfferedWrite;
 
 std::string indented(std::string_view lines, std::string_view indent) {
   std::string text;
@@ -28,8 +32,8 @@ std::string_view outcome_word(CaseOutcome outcome) {
 std::size_t blessed_count(std::span<const CaseResult> results) {
   std::size_t count = 0;
   for (const CaseResult& result : results) {
-    for (const GoldenChange& change : result.golden_changes)
-      count += change.written ? 1 : 0;
+    for (const OfferedWrite& offered : result.offered_writes)
+      count += offered.written ? 1 : 0;
   }
   return count;
 }
@@ -42,10 +46,10 @@ std::string golden_changes_text(std::span<const CaseResult> results) {
   std::string written;
   std::string not_written;
   for (const CaseResult& result : results) {
-    for (const GoldenChange& change : result.golden_changes) {
-      const std::string head = "    " + std::string(result.name) + ": " + change.path;
-      if (change.written) {
-        written += head + "\n" + indented(change.change, "    ");
+    for (const OfferedWrite& offered : result.offered_writes) {
+      const std::string head = "    " + std::string(result.name) + ": " + offered.path;
+      if (offered.written) {
+        written += head + "\n" + indented(offered.change, "    ");
       } else if (result.outcome != CaseOutcome::kPassed) {
         not_written += head + " (" + std::string(outcome_word(result.outcome)) + ")\n";
       } else {
@@ -63,4 +67,14 @@ std::string golden_changes_text(std::span<const CaseResult> results) {
   return text;
 }
 
-}  // namespace harness
+harness::ClosingWords closing_words(const harness::RunModes& modes,
+                                    std::span<const CaseResult> results) {
+  harness::ClosingWords words;
+  if (modes.bless) {
+    words.before_summary = golden_changes_text(results);
+    words.after_summary.push_back(blessed_line(blessed_count(results)));
+  }
+  return words;
+}
+
+}  // namespace support

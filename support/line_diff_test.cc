@@ -1,4 +1,4 @@
-#include "harness/line_diff.h"
+#include "support/line_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace harness {
+namespace support {
 namespace {
 
 std::string diff(std::string_view golden, std::string_view observed,
@@ -176,4 +176,4 @@ TEST(UnifiedLineDiff, ALongLineIsCutBetweenCharacters) {
 }
 
 }  // namespace
-}  // namespace harness
+}  // namespace support

@@ -1,13 +1,14 @@
-// A unified line diff of a golden file against what a run wrote, for a
-// person to read beside a mismatch's byte lists (which stay the exact
-// record). Pure: it takes the bytes and returns text.
+// The golden diff: a unified line diff of a golden file against what a run
+// wrote, for a person to read beside a mismatch's byte lists (which stay the
+// exact record), and as a blessed file's change. Pure: it takes the bytes
+// and returns text, and keeps none of them.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace support {
 
 struct LineDiffLimits {
   // Lines of output after the two header lines; the rest are counted in a
@@ -55,4 +56,4 @@ std::string unified_line_diff(std::string_view golden_label, std::string_view go
                               std::string_view observed, const LineDiffLimits& limits = {},
                               std::string_view indent = "    ");
 
-}  // namespace harness
+}  // namespace support
