@@ -97,7 +97,9 @@ std::optional<Timed> time_process(const std::vector<std::string>& argv) {
                  pointers[0], status);
     return std::nullopt;
   }
-  auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
   return Timed{std::chrono::duration<double, std::milli>(end - start).count(),
                ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
