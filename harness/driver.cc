@@ -333,7 +333,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                    .rerun = context.program.empty()
                                 ? std::string()
                                 : rerun_line(context.program, context.suite.rerun_environment,
-                                             execution.results)};
+                                             execution.results, not_run)};
   reporter.end(run);
   const bool writes_failed = report_write_errors(execution.results, context.err);
   const int status =

@@ -19,7 +19,7 @@ void write_after_summary(std::ostream& out, const RunEnd& run) {
     out << '\n';
   }
   if (!run.rerun.empty()) {
-    out << kRerunIntro;
+    out << rerun_intro(run);
     write_report_text(out, run.rerun);
     out << '\n';
   }

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+const bool kShellLineIsSh = true;
+
 std::string shell_line(const EnvOverrides& env, std::span<const std::string> words) {
   return sh_line(env, words);
 }

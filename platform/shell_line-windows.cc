@@ -3,6 +3,8 @@
 #include <string_view>
 
 namespace platform {
+
+const bool kShellLineIsSh = false;
 namespace {
 
 // What cmd.exe reads as its own outside double quotes.

@@ -21,4 +21,7 @@ namespace platform {
 // then empty, no line at all.
 std::string shell_line(const EnvOverrides& env, std::span<const std::string> words);
 
+// Whether shell_line writes for sh (POSIX) rather than cmd.exe (Windows).
+extern const bool kShellLineIsSh;
+
 }  // namespace platform

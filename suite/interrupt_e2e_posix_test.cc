@@ -18,6 +18,7 @@
 
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "platform/shell_line.h"
 #include "platform/testing/process_ended-posix.h"
 #include "suite/testing/e2e_fixture.h"
 #include "suite/testing/shell_tool-posix.h"
@@ -147,6 +148,23 @@ TEST_F(InterruptTest, EachSignalEndsTheRunCleanlyAndTheSuiteByThatSignal) {
     for (const pid_t pid : pids)
       EXPECT_TRUE(gone(pid)) << "process " << pid << " outlived the run, signal " << signal;
   }
+}
+
+// One case at a time: the first is cut short and the others never start.
+// The re-run line names them all, and its words say which never ran.
+TEST_F(InterruptTest, TheReRunLineNamesTheInterruptedCaseAndEveryCaseThatNeverRan) {
+  write_shell_tool(default_tool(), sleeping_tool());
+  const pid_t running = start({"--test-threads", "1"});
+  await_pids(1);
+  ASSERT_EQ(::kill(running, SIGINT), 0);
+  const Ended ended = finish(running);
+  const std::vector<std::string> names = case_names();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_TRUE(reported(ended.out, names.front(), "interrupted")) << ended.out;
+  std::vector<std::string> words = {suite().native(), "--exact"};
+  words.insert(words.end(), names.begin(), names.end());
+  const std::string intro = "to run the failed cases again, and the " + of_all(1) + " not run: ";
+  EXPECT_TRUE(ended.out.ends_with(intro + platform::shell_line({}, words) + "\n")) << ended.out;
 }
 
 TEST_F(InterruptTest, AToolThatIgnoresTheSignalAndAnEscapedHolderDoNotKeepTheRunAlive) {

@@ -11,6 +11,7 @@
 
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/shell_line.h"
 #include "suite/testing/e2e_fixture.h"
 
 namespace suite::e2e {
@@ -210,6 +211,13 @@ TEST_F(ReportTest, FailFastLeavesTheRestNotRunAndNamesThem) {
                                  std::to_string(not_run.size()) + " ignored; 0 measured; " +
                                  of_all(selected.size()) + " filtered out; finished in "));
   EXPECT_THAT(run.out, HasSubstr("s\n" + std::to_string(not_run.size()) + " not run\n\n"));
+  // The line that runs again what did not pass names them too, and says so.
+  std::vector<std::string> words = {platform::path_to_utf8(suite()), "--exact", "golden_setup"};
+  words.insert(words.end(), not_run.begin(), not_run.end());
+  EXPECT_TRUE(run.out.ends_with("\nto run the failed cases again, and the " +
+                                std::to_string(not_run.size()) +
+                                " not run: " + platform::shell_line({}, words) + "\n"))
+      << run.out;
 }
 
 }  // namespace
