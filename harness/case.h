@@ -17,6 +17,11 @@ namespace harness {
 struct Case {
   std::string_view name;
   std::function<void()> run;
+  // How a person runs the case again by hand, as lines for the report (a
+  // line that says how to use them first); asked once the case failed or
+  // was interrupted, when the report is written. None when empty, or when
+  // it gives "".
+  std::function<std::string()> reproduction = {};
 };
 
 class CaseFailure : public std::exception {

@@ -1,7 +1,8 @@
 // A case's text, as every report gives it: its failure message, then what
 // the check showed beside it (the golden file it read, a line diff), then
 // the records of its tool runs (tool_run_record.h), then, beside a message,
-// what the homes it dropped held (home_listing.h). Each part after the first
+// what the homes it dropped held (home_listing.h) and how to run it again by
+// hand (CaseResult::reproduction). Each part after the first
 // comes after a blank line, so that a case with no message (one cut short,
 // or a passing one under --show-output) starts with its first record. Each
 // report escapes the message as it escapes messages, and the rest as it
@@ -33,8 +34,8 @@ struct CaseTextForm {
 // Whether the form gives the case any text, so that a report leaves out a
 // section (or a field, or an element's text) that would be empty.
 inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
-  return (form.message &&
-          (!result.message.empty() || !result.beside_message.empty() || !result.homes.empty())) ||
+  return (form.message && (!result.message.empty() || !result.beside_message.empty() ||
+                           !result.homes.empty() || !result.reproduction.empty())) ||
          (form.records && !result.runs.empty());
 }
 
@@ -47,6 +48,7 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
   const bool beside = form.message && !result.beside_message.empty();
   const bool records = form.records && !result.runs.empty();
   const bool homes = form.message && !result.homes.empty();
+  const bool reproduction = form.message && !result.reproduction.empty();
   bool written = false;
   auto write_part = [&](std::string_view part) {
     if (written) write_text(std::string_view("\n"));
@@ -56,7 +58,8 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
   if (form.message && !result.message.empty()) {
     write_message(result.message);
     written = true;
-    if (!result.message.ends_with('\n') && (form.message_ends_line || beside || records || homes)) {
+    if (!result.message.ends_with('\n') &&
+        (form.message_ends_line || beside || records || homes || reproduction)) {
       write_text(std::string_view("\n"));
     }
   }
@@ -69,6 +72,7 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
       write_part(text);
     }
   }
+  if (reproduction) write_part(result.reproduction);
 }
 
 }  // namespace harness

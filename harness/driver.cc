@@ -205,6 +205,24 @@ Execution execute(std::span<const Case> selected, const Options& options, const 
 }
 
 // The cases start in the order given, so those not run are the last.
+// Each case that did not pass gets its way to run it again by hand, now
+// that the report is being written: what it reads (the golden values) is as
+// the report's run leaves it. A case that cannot tell one gets none.
+void add_reproductions(std::span<const Case> selected, std::span<CaseResult> results) {
+  for (CaseResult& result : results) {
+    if (result.outcome == CaseOutcome::kPassed) continue;
+    for (const Case& one : selected) {
+      if (one.name != result.name || !one.reproduction) continue;
+      try {
+        result.reproduction = one.reproduction();
+      } catch (const std::exception&) {
+        result.reproduction.clear();
+      }
+      break;
+    }
+  }
+}
+
 std::vector<std::string_view> names_not_run(std::span<const Case> selected,
                                             const Execution& execution) {
   std::vector<std::string_view> not_run;
@@ -316,6 +334,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   warn_of_leftover_homes(execution.results, context.err);
+  add_reproductions(selected, execution.results);
 
   const std::vector<std::string_view> not_run = names_not_run(selected, execution);
   const RunEnd run{.results = execution.results,

@@ -10,10 +10,13 @@ namespace harness {
 
 namespace {
 
-// Whether the report shows the unit (one UTF-8 sequence, or one stray byte)
-// as it is, on the line it stands on.
-bool shown_as_is(std::string_view unit) {
-  if (unit == "\\" || unit == "\t" || unit == "\n" || unit == "\r") return false;
+// Whether the report shows the unit at `at` (one UTF-8 sequence, or one
+// stray byte) as it is, on the line it stands on. A backslash is doubled
+// when what follows it would read as an escape.
+bool shown_as_is(std::string_view text, std::size_t at, std::size_t length) {
+  const std::string_view unit = text.substr(at, length);
+  if (unit == "\\") return !report_text(text.substr(at, 8)).starts_with("\\\\");
+  if (unit == "\t" || unit == "\n" || unit == "\r") return false;
   return report_text(unit) == unit;
 }
 
@@ -47,7 +50,7 @@ PasteForm paste_form(std::string_view sh_text) {
       continue;
     }
     const std::size_t length = quoted ? unit_at(at) : 1;
-    if (!quoted || shown_as_is(sh_text.substr(at, length))) {
+    if (!quoted || shown_as_is(sh_text, at, length)) {
       text.append(sh_text, at, length);
       at += length;
       continue;
@@ -56,8 +59,7 @@ PasteForm paste_form(std::string_view sh_text) {
     // it is or the quote that ends the quoted text: out of the quotes, and
     // through printf.
     std::size_t end = at;
-    while (end < sh_text.size() && sh_text[end] != '\'' &&
-           !shown_as_is(sh_text.substr(end, unit_at(end))))
+    while (end < sh_text.size() && sh_text[end] != '\'' && !shown_as_is(sh_text, end, unit_at(end)))
       end += unit_at(end);
     std::string_view run = sh_text.substr(at, end - at);
     std::size_t line_feeds = 0;

@@ -27,8 +27,8 @@ struct PasteForm {
 // `sh_text` as the one sh quoting writes it, with every run of bytes inside
 // its single quotes that the report would not show as it is (a control
 // character, tab and line feed included, a byte that is not UTF-8, a
-// character that reorders a terminal's text, a backslash, which the report
-// may double) taken out of the quotes and written as "$(printf '\NNN...')",
+// character that reorders a terminal's text, a backslash the report would
+// double) taken out of the quotes and written as "$(printf '\NNN...')",
 // each byte in octal, the line feeds it ends in as $nl:
 //   '/tmp/a'"$(printf '\342\200\256')"'b'
 // dash has no $'...', and printf's octal escapes are the same in every sh.

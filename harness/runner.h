@@ -42,6 +42,9 @@ struct CaseResult {
   // Lines shown right after the message (CaseJournal::beside_message): the
   // golden file the failing check read, or the diff of a golden output.
   std::string beside_message = {};
+  // How to run the case again by hand (Case::reproduction), for a case that
+  // did not pass; the driver fills it in once every case has ended.
+  std::string reproduction = {};
   // The writes the case offered (write_offer.h), in the order offered.
   std::vector<OfferedWrite> offered_writes = {};
   // Offered or asked-for writes that could not be made; each fails the run.

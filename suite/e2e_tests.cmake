@@ -64,6 +64,7 @@ if(NOT WIN32)
     golden_e2e_posix_test.cc
     interrupt_e2e_posix_test.cc
     removal_e2e_posix_test.cc
+    reproduction_e2e_posix_test.cc
   )
 endif()
 # The tests take the case names from the suite's own registry; the cases it

@@ -168,8 +168,17 @@ TEST_F(ReportTest, KeepFailedHomesLeavesAFailedCasesHomeAndListsWhatItHeld) {
                         " entries when the case ended:\n";
   for (const std::string& line : walked)
     listing += line;
-  EXPECT_THAT(run.out, HasSubstr(listing + "\n\nfailures:\n"));
-  EXPECT_THAT(platform::read_file(junit), HasSubstr(listing + "</failure>"));
+  // Last, but for the way to reproduce the case where the platform has one.
+  const std::string reproduce = "\nto reproduce the case by hand, paste these lines into ";
+  const auto listed = run.out.find(listing);
+  ASSERT_NE(listed, std::string::npos) << run.out;
+  const std::string after = run.out.substr(listed + listing.size());
+  EXPECT_TRUE(after.starts_with("\n\nfailures:\n") || after.starts_with(reproduce)) << after;
+  const std::string xml = platform::read_file(junit);
+  const auto in_xml = xml.find(listing);
+  ASSERT_NE(in_xml, std::string::npos) << xml;
+  const std::string xml_after = xml.substr(in_xml + listing.size());
+  EXPECT_TRUE(xml_after.starts_with("</failure>") || xml_after.starts_with(reproduce)) << xml_after;
   fs::remove_all(home);
 
   // Without the option the failed case's home goes too.

@@ -17,62 +17,6 @@ namespace {
 using SpinePosixTest = SuiteTest;
 using ::testing::HasSubstr;
 
-// The last record the case's section shows, and how many there are.
-std::string last_record(const std::string& report, const std::string& name) {
-  std::string last;
-  for (std::size_t n = 1;; ++n) {
-    std::string record = record_block(report, name, n);
-    if (record.empty()) return last;
-    last = std::move(record);
-  }
-}
-
-std::string rebased(std::string value, const std::string& from, const std::string& to) {
-  if (value.starts_with(from)) value.replace(0, from.size(), to);
-  return value;
-}
-
-TEST_F(SpinePosixTest, ARecordsPasteLineRunsTheToolAsTheCaseRanIt) {
-  // Every run exits 99, so that each case fails on its own command, piped
-  // or direct.
-  write_behaviour(default_tool(), {"exit * 99"});
-  for (const std::string& name : case_names()) {
-    clear_tool_calls();
-    const SuiteRun run = run_suite({"--exact", name});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
-    ASSERT_FALSE(by_suite.empty()) << name;
-    const std::string record = last_record(run.out, name);
-    const std::string line = record_field(record, "paste into sh");
-    ASSERT_FALSE(line.empty()) << record;
-
-    clear_tool_calls();
-    const platform::CommandResult pasted =
-        platform::run_process({"sh", {"-c", line}, {{"FIXTURE_LOG", log_dir().native()}}});
-    EXPECT_EQ(pasted.exit_code, 99) << line << "\n" << pasted.stderr_bytes.view();
-    const std::vector<ToolCall> by_hand = tool_calls();
-    ASSERT_EQ(by_hand.size(), 1u) << line;
-    const ToolCall& was = by_suite.back();
-    const ToolCall& is = by_hand.front();
-    EXPECT_EQ(is.command, was.command);
-    EXPECT_EQ(is.settings, was.settings);
-    EXPECT_EQ(is.input, was.input);
-    ASSERT_EQ(was.values("HOME").size(), 1u);
-    ASSERT_EQ(is.values("HOME").size(), 1u);
-    const std::string suite_home = was.values("HOME")[0];
-    const std::string own_home = is.values("HOME")[0];
-    EXPECT_NE(own_home, suite_home);
-    EXPECT_TRUE(fs::is_directory(own_home)) << own_home;
-    for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
-      std::vector<std::string> expected;
-      for (const std::string& value : was.values(variable))
-        expected.push_back(rebased(value, suite_home, own_home));
-      EXPECT_EQ(is.values(variable), expected) << name << " " << variable;
-    }
-    fs::remove_all(own_home);
-  }
-}
-
 TEST_F(SpinePosixTest, ACrashIsNamedByItsSignalInEveryReport) {
   write_shell_tool(default_tool(), "kill -SEGV $$\n");
   const fs::path junit = scratch() / "report.xml";

@@ -35,11 +35,25 @@ struct PipedCommand {
   bool compares_stdout = false;
 };
 
+// One run of the tool a case makes, in the order it makes them, and what
+// the case judges of it: for its own command (`direct` or `piped`), the exit
+// code against the golden file and what the command says further; for
+// another run (`args`), that it starts, or, when it is made only once every
+// check passed, nothing at all. A case that stops early has still these
+// runs in its contract, which a person reproducing it runs by hand.
+struct Run {
+  const DirectCommand* direct = nullptr;
+  const PipedCommand* piped = nullptr;
+  std::span<const std::string_view> args = {};
+  bool after_checks = false;
+};
+
 namespace cleanup_session_empty {
 inline constexpr std::string_view kKey = "cleanup_session_empty";
 inline constexpr std::string_view kArgs[] = {"cleanup-session"};
 inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh cleanup-session",
                                            "exit code mismatch for cleanup_session_empty"};
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace cleanup_session_empty
 
 namespace deliver {
@@ -52,6 +66,10 @@ inline constexpr std::string_view kMarker = "SENT:recvr";
 inline constexpr std::string_view kMarkerMissing =
     "deliver stderr should contain 'SENT:recvr', got: ";
 inline constexpr std::string_view kStopArgs[] = {"stop", "recvr"};
+// The setup counts only for its start; the stop is made once every check
+// passed, and whatever it does is ignored.
+inline constexpr Run kRuns[] = {
+    {.args = kSetupArgs}, {.piped = &kCommand}, {.args = kStopArgs, .after_checks = true}};
 }  // namespace deliver
 
 namespace deliver_no_target {
@@ -62,6 +80,7 @@ inline constexpr PipedCommand kCommand = {kKey, "echo 'msg' | {} deliver nosuchi
 inline constexpr std::string_view kMarker = "NO_PERCH:nosuchid";
 inline constexpr std::string_view kMarkerMissing =
     "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: ";
+inline constexpr Run kRuns[] = {{.piped = &kCommand}};
 }  // namespace deliver_no_target
 
 namespace list_empty {
@@ -72,6 +91,7 @@ inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh li
 inline constexpr std::string_view kHint = "No online listeners. Pass --all to include offline.";
 inline constexpr std::string_view kHintMissing =
     "list_empty stderr should contain the LIST-05 hint, got: ";
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace list_empty
 
 namespace session_resume_empty {
@@ -79,6 +99,7 @@ inline constexpr std::string_view kKey = "session_resume_empty";
 inline constexpr std::string_view kArgs[] = {"session-resume"};
 inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh session-resume",
                                            "exit code mismatch for session_resume_empty"};
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace session_resume_empty
 
 namespace setup {
@@ -90,6 +111,7 @@ inline constexpr std::string_view kMarker = "READY:testid";
 inline constexpr std::string_view kMarkerMissing =
     "setup stderr should contain 'READY:testid', got: ";
 inline constexpr std::string_view kReadyMarker = ".qel/kivery/testid/ready";
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace setup
 
 namespace stop_all {
@@ -97,6 +119,7 @@ inline constexpr std::string_view kKey = "stop_all";
 inline constexpr std::string_view kArgs[] = {"stop", "--all"};
 inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh stop --all",
                                            "exit code mismatch for stop_all"};
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace stop_all
 
 namespace stop_nonexistent {
@@ -107,6 +130,7 @@ inline constexpr DirectCommand kCommand = {kKey, kArgs, "failed to run kiv.sh st
 inline constexpr std::string_view kMarker = "STOPPED:nosuchid";
 inline constexpr std::string_view kMarkerMissing =
     "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: ";
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace stop_nonexistent
 
 namespace unknown_cmd {
@@ -120,6 +144,7 @@ inline constexpr std::string_view kCommandMissing =
 inline constexpr std::string_view kUsageMarker = "Usage:";
 inline constexpr std::string_view kUsageMissing =
     "unknown_cmd stderr should contain 'Usage:', got: ";
+inline constexpr Run kRuns[] = {{.direct = &kCommand}};
 }  // namespace unknown_cmd
 
 }  // namespace contract

@@ -23,4 +23,8 @@ harness::Reproduction reproduction(const platform::Command& command, std::string
   }
 }
 
+std::string reproduction_block(std::span<const contract::Run>) {
+  return "";
+}
+
 }  // namespace support

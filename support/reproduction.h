@@ -1,23 +1,35 @@
-// How a person runs one of a case's tool runs again by hand, as the run's
-// record gives it. The form is each platform's (reproduction-posix.cc,
-// reproduction-windows.cc).
+// How a person runs a failed case again by hand, from its report alone. The
+// form is each platform's (reproduction-posix.cc, reproduction-windows.cc).
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "harness/tool_run_record.h"
 #include "platform/process.h"
+#include "support/contract.h"
 
 namespace support {
 
-// On POSIX, one line for sh that makes a home of the user's own (H, from
-// mktemp -d unless the user puts another directory there), writes
-// `settings` as its .claude/settings.json, and runs `command` with its
-// overrides, every value that names a place in `home` rebased onto the
-// user's, and standard input closed as the suite closes it. Everything that
-// came from outside the suite is single-quoted. On Windows, the command line
-// CreateProcessW gets; the variables stand in the record beside it.
+// One run's own line, for its record: on Windows, the command line
+// CreateProcessW gets, the variables standing in the record beside it; none
+// on POSIX, where the case's block below has every run.
 harness::Reproduction reproduction(const platform::Command& command, std::string_view home,
                                    std::string_view settings);
+
+// The case's runs (its contract's, all of them, however early the case
+// stopped) for a person to paste, with a line first that says so. On POSIX,
+// lines for sh that run in a subshell, so that the user's shell keeps its
+// options and variables and is never ended: they make one home with
+// mktemp -d and its settings file, print the home's path (which they leave
+// in place), then make each run as the case makes it (KIV_BINARY read now,
+// the piped scripts as bash gets them, standard input closed), print its
+// exit status, and stop at the first run that did not end as the case
+// judges it, saying which: one that the case only starts did not start (sh's
+// 126 or 127), or one whose exit code the case compares did not exit with
+// the golden value the file holds now. What the tool writes is shown, not
+// checked. Every word is in paste_form.h's form. "" on Windows.
+std::string reproduction_block(std::span<const contract::Run> runs);
 
 }  // namespace support

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/scoped_env.h"
+#include "support/golden.h"
 #include "support/isolated_home.h"
 #include "support/project_root.h"
 #include "support/reproduction.h"
@@ -112,11 +113,11 @@ TEST(IsolatedHome, HoldsOnlyThePrivateSettingsFileAndGoesWhenDropped) {
   EXPECT_FALSE(fs::exists(where));
 }
 
-// What a person pastes: sh runs the recorded program in a home of its own,
-// and every outside word (the tool's path, its arguments, the values, the
-// settings) reaches the tool as it was, whatever sh would read in it.
-TEST(Reproduction, ShRunsEveryOutsideWordAsItWas) {
-  const std::string hostile = "it's $HOME `id` $(id)\nnext \\ \"q\" *";
+// What a person pastes: the block runs the case's tool in a home of its
+// own, and the tool's path (KIV_BINARY) reaches sh, the tool and its
+// variables as it was, whatever sh would read in it.
+TEST(Reproduction, ABlockRunsTheToolAtAPathShWouldReadAsMore) {
+  const std::string hostile = "it's $HOME `id` $(id)\nnext \\ \"q\" * \\x41";
   const platform::TempDir scratch = platform::TempDir::create();
   const std::filesystem::path bin = scratch.path() / hostile;
   std::filesystem::create_directory(bin);
@@ -124,35 +125,36 @@ TEST(Reproduction, ShRunsEveryOutsideWordAsItWas) {
   const std::filesystem::path seen = scratch.path() / "seen";
   platform::write_file(tool,
                        "#!/bin/sh\n"
-                       "{ printf '%s\\0' \"$@\" \"$X\" \"$Y\"; printf '%s\\0' \"$HOME\" | wc -c; "
-                       "cat \"$HOME/.claude/settings.json\"; printf '\\0'; cat; } > \"$SEEN\"\n");
+                       "{ printf '%s\\0' \"$@\" \"$KIV\" \"$LIVE\"; printf '%s' \"$HOME\" | wc -c; "
+                       "cat \"$HOME/.claude/settings.json\"; printf '\\0'; cat; } > \"" +
+                           seen.native() + "\"\n");
   std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-  const std::string home = (scratch.path() / ("h " + hostile)).native();
-  const platform::Command command{
-      tool.native(),
-      {"--exact", hostile, "-", ""},
-      {{"SEEN", seen.native()}, {"HOME", home}, {"X", home + "/." + hostile}, {"Y", hostile}}};
-  const std::string settings = "{\"k\":\"" + hostile + "\"}";
-  const harness::Reproduction pasted = reproduction(command, home, settings);
-  ASSERT_EQ(pasted.label, "paste into sh");
+  const platform::ScopedEnv kiv_binary("KIV_BINARY", tool.native());
+  std::filesystem::remove_all(golden_dir());
+  std::filesystem::create_directories(golden_dir());
+  platform::write_file(golden_dir() / exit_code_file_name(contract::setup::kKey), "0\n");
+  const std::string block = reproduction_block(contract::setup::kRuns);
+  const std::string lines = block.substr(block.find('\n') + 1);
 
+  const platform::TempDir paste = platform::TempDir::create();
+  platform::write_file(paste.path() / "block", lines);
   const platform::CommandResult run = platform::run_process(
-      {"sh", {"-c", pasted.line + " && printf '%s' \"$H\""}, {{"HOME", "/nonexistent"}}});
-  ASSERT_EQ(run.exit_code, 0) << pasted.line << "\n" << run.stderr_bytes.view();
-  const std::string own_home = run.stdout_bytes.str();
-  ASSERT_FALSE(own_home.empty());
-  EXPECT_NE(own_home, home);
+      {"sh", {"-c", "sh -s < \"$1\"", "sh", (paste.path() / "block").native()}, {}});
+  ASSERT_EQ(run.exit_code, 0) << lines << "\n" << run.stderr_bytes.view();
+  const std::string out = run.stdout_bytes.str();
+  const auto home_at = out.find("home: ");
+  ASSERT_NE(home_at, std::string::npos) << out;
+  const std::string own_home = out.substr(home_at + 6, out.find(" (left in place)") - home_at - 6);
   const std::string written = platform::read_file(seen);
   const std::string nul(1, '\0');
-  const std::string expected_words = "--exact" + nul + hostile + nul + "-" + nul + nul + own_home +
-                                     "/." + hostile + nul + hostile + nul;
-  ASSERT_TRUE(written.starts_with(expected_words)) << written;
-  // The tool's HOME is the user's own: only its length is written, since a
-  // path from mktemp is plain.
-  const std::string rest = written.substr(expected_words.size());
-  EXPECT_EQ(std::stoul(rest), own_home.size() + 1) << rest;
-  EXPECT_TRUE(rest.ends_with("\n" + settings + nul)) << "closed input, nothing after";
+  std::string expected =
+      "setup" + nul + "testid" + nul + tool.native() + nul + tool.native() + " live" + nul;
+  ASSERT_TRUE(written.starts_with(expected)) << written;
+  const std::string rest = written.substr(expected.size());
+  EXPECT_EQ(std::stoul(rest), own_home.size()) << rest;
+  EXPECT_TRUE(rest.ends_with("\n" + home_settings_text() + nul)) << "closed input, nothing after";
   std::filesystem::remove_all(own_home);
+  std::filesystem::remove_all(golden_dir());
 }
 
 }  // namespace

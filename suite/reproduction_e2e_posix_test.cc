@@ -1,0 +1,253 @@
+// A failed case's reproduction block and the re-run line, pasted into sh,
+// dash and bash as a user pastes them: they run the case's tools, or the
+// suite, exactly as named, whatever the paths hold.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/process.h"
+#include "platform/utf8.h"
+#include "suite/testing/e2e_fixture.h"
+
+namespace suite::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::vector<std::string> kShells = {"sh", "dash", "bash"};
+
+constexpr const char* kBlockLabel =
+    "to reproduce the case by hand, paste these lines into sh (a subshell runs them):\n";
+
+// The block in the case's section of the report, less its label.
+std::string block_of(const std::string& report, const std::string& name) {
+  const auto section = report.find("---- " + name + " stdout ----\n");
+  if (section == std::string::npos) return "";
+  const auto label = report.find(kBlockLabel, section);
+  if (label == std::string::npos) return "";
+  const auto start = label + std::string(kBlockLabel).size();
+  const auto end = report.find("\n)\n", start);
+  if (end == std::string::npos) return "";
+  return report.substr(start, end + 3 - start);
+}
+
+std::string rerun_line_of(const std::string& report) {
+  const std::string intro = "to run the failed cases again: ";
+  const auto at = report.rfind(intro);
+  if (at == std::string::npos) return "";
+  const auto start = at + intro.size();
+  return report.substr(start, report.find('\n', start) - start);
+}
+
+class ReproductionTest : public SuiteTest {
+ protected:
+  // The text as a person pastes it into `shell`: read line by line from
+  // its standard input, with the environment the suite's run had.
+  platform::CommandResult paste(const std::string& shell, const std::string& text) const {
+    const fs::path file = scratch() / "pasted";
+    platform::write_file(file, text);
+    return platform::run_process(
+        {"sh", {"-c", shell + " -s < \"$1\"", "sh", file.native()}, run_environment()});
+  }
+
+  // A copy of the suite at `program`, run as run_suite runs the usual one.
+  SuiteRun run_copy(const fs::path& program, std::vector<std::string> args,
+                    const platform::EnvOverrides& env) const {
+    platform::EnvOverrides overrides = run_environment();
+    overrides.insert(overrides.end(), env.begin(), env.end());
+    const auto result = platform::run_process({program.native(), std::move(args), overrides});
+    return {result.exit_code, result.stdout_bytes.str(), result.stderr_bytes.str()};
+  }
+};
+
+// Each case's block, from a run where every call fails, makes the calls the
+// case made, in one home of its own, with the settings, input and
+// variables the case gave (the home rebased), and stops where the case
+// stopped.
+TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn) {
+  write_behaviour(default_tool(), {"exit * 99"});
+  for (const std::string& name : case_names()) {
+    SCOPED_TRACE(name);
+    clear_tool_calls();
+    const SuiteRun run = run_suite({"--exact", name});
+    ASSERT_EQ(run.status, 101) << run.out;
+    const std::vector<ToolCall> by_suite = tool_calls();
+    ASSERT_FALSE(by_suite.empty());
+    const std::string block = block_of(run.out, name);
+    ASSERT_FALSE(block.empty()) << run.out;
+    for (const std::string& shell : kShells) {
+      SCOPED_TRACE(shell);
+      clear_tool_calls();
+      const platform::CommandResult pasted = paste(shell, block);
+      EXPECT_EQ(pasted.exit_code, 1) << block << pasted.stderr_bytes.view();
+      const std::string out = pasted.stdout_bytes.str();
+      EXPECT_THAT(out, HasSubstr("exit status: 99\nstopped: run " +
+                                 std::to_string(by_suite.size()) + " did not exit with "));
+      const std::vector<ToolCall> by_hand = tool_calls();
+      ASSERT_EQ(by_hand.size(), by_suite.size()) << out;
+      const std::string suite_home = by_suite.front().values("HOME").at(0);
+      const std::string own_home = by_hand.front().values("HOME").at(0);
+      EXPECT_NE(own_home, suite_home);
+      EXPECT_THAT(out, HasSubstr("home: " + own_home + " (left in place)\n"));
+      for (std::size_t i = 0; i < by_hand.size(); ++i) {
+        const ToolCall& was = by_suite[i];
+        const ToolCall& is = by_hand[i];
+        EXPECT_EQ(is.command, was.command);
+        EXPECT_EQ(is.settings, was.settings);
+        EXPECT_EQ(is.input, was.input);
+        for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
+          std::vector<std::string> expected;
+          for (std::string value : was.values(variable)) {
+            if (value.starts_with(suite_home)) value.replace(0, suite_home.size(), own_home);
+            expected.push_back(value);
+          }
+          EXPECT_EQ(is.values(variable), expected) << variable;
+        }
+      }
+      fs::remove_all(own_home);
+    }
+  }
+}
+
+// golden_deliver's block holds every run of its contract, however early
+// the case stopped: with a good tool it makes them all, in one home, where
+// the three calls of separate homes would fail; with a failing one it
+// stops where the case fails, and says which run.
+TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) {
+  const std::vector<std::vector<CaseCall>> calls = calls_by_case();
+  const std::vector<std::string> names = case_names();
+  const auto at = std::find(names.begin(), names.end(), "golden_deliver");
+  ASSERT_NE(at, names.end());
+  const std::vector<CaseCall>& contract = calls[std::size_t(at - names.begin())];
+  std::vector<std::string> every_call;
+  for (const CaseCall& call : contract)
+    every_call.push_back("kiv " + call.args);
+
+  // Cut short at its first run: a KIV_BINARY that does not start.
+  const SuiteRun first = run_suite({"--exact", "golden_deliver"},
+                                   {{"KIV_BINARY", (scratch() / "absent" / "kiv").native()}});
+  ASSERT_EQ(first.status, 101);
+  const std::string unstarted = block_of(first.out, "golden_deliver");
+  ASSERT_FALSE(unstarted.empty()) << first.out;
+  write_behaviour(default_tool(), {"exit deliver 3"});
+  const SuiteRun failing = run_suite({"--exact", "golden_deliver"});
+  ASSERT_EQ(failing.status, 101);
+  const std::string block = block_of(failing.out, "golden_deliver");
+  ASSERT_FALSE(block.empty()) << failing.out;
+
+  for (const std::string& shell : kShells) {
+    SCOPED_TRACE(shell);
+    // The failing tool: the case's first two runs, and the stop.
+    clear_tool_calls();
+    const platform::CommandResult stopped = paste(shell, block);
+    EXPECT_EQ(stopped.exit_code, 1);
+    EXPECT_THAT(stopped.stdout_bytes.str(),
+                HasSubstr("exit status: 3\nstopped: run 2 did not exit with 0, the golden "
+                          "exit code\n"));
+    EXPECT_EQ(tool_commands(), std::vector<std::string>(every_call.begin(), every_call.end() - 1));
+
+    // The good tool, through the block of the same run and of the one cut
+    // short at its start: every run of the contract, in one home.
+    write_behaviour(default_tool(), {});
+    for (const std::string* text : {&block, &unstarted}) {
+      clear_tool_calls();
+      // The tool KIV_BINARY named, absent when the case ran, is the good
+      // one now.
+      install_tool(scratch() / "absent" / "kiv");
+      const platform::CommandResult good = paste(shell, *text);
+      EXPECT_EQ(good.exit_code, 0) << good.stdout_bytes.view() << good.stderr_bytes.view();
+      EXPECT_TRUE(good.stdout_bytes.str().ends_with(
+          "every run ended as the case judges it; what the tool wrote is above\n"));
+      EXPECT_EQ(tool_commands(), every_call);
+      std::vector<std::string> homes;
+      for (const ToolCall& call : tool_calls())
+        homes.push_back(call.values("HOME").at(0));
+      ASSERT_FALSE(homes.empty());
+      EXPECT_EQ(std::count(homes.begin(), homes.end(), homes.front()), long(homes.size()));
+      fs::remove_all(homes.front());
+      fs::remove_all(scratch() / "absent");
+    }
+    write_behaviour(default_tool(), {"exit deliver 3"});
+    // Cut short at its start, the block stops at the first run.
+    clear_tool_calls();
+    const platform::CommandResult unstarted_run = paste(shell, unstarted);
+    EXPECT_EQ(unstarted_run.exit_code, 1);
+    EXPECT_THAT(unstarted_run.stdout_bytes.str(), HasSubstr("stopped: run 1 did not start"));
+    EXPECT_TRUE(tool_calls().empty());
+  }
+}
+
+// Paths that the report escapes, or that sh would read as more than a
+// word: the re-run line runs exactly the copy of the suite named, with
+// exactly the KIV_BINARY of the run, and the block exactly the tool named.
+TEST_F(ReproductionTest, HostilePathsRunExactlyTheProgramsNamed) {
+  const std::vector<std::string> hostile = {
+      "back\\x41slash",
+      "rtl\xE2\x80\xAE"
+      "exe",
+      "not\xFF\xFEutf8",
+      "bell\x07",
+      "feed\n",
+      "it's",
+      "$(touch pwned)",
+      "`touch pwned`",
+  };
+  for (const std::string& dir : hostile) {
+    SCOPED_TRACE(dir);
+    const fs::path where = scratch() / dir;
+    fs::create_directories(where);
+    const fs::path copy = where / "golden_kiv";
+    fs::copy_file(suite(), copy);
+    // The suite passes over a KIV_BINARY that is not UTF-8.
+    const bool named_tool = platform::utf8::is_valid(where.native());
+    platform::EnvOverrides env;
+    fs::path tool = default_tool();
+    if (named_tool) {
+      tool = install_tool(where / "kiv");
+      env.emplace_back("KIV_BINARY", tool.native());
+    }
+    write_behaviour(tool, {"exit stop 5"});
+    const SuiteRun run = run_copy(copy, {"--exact", "golden_stop_all"}, env);
+    ASSERT_EQ(run.status, 101) << run.out << run.err;
+    const std::string line = rerun_line_of(run.out);
+    const std::string block = block_of(run.out, "golden_stop_all");
+    ASSERT_FALSE(line.empty()) << run.out;
+    ASSERT_FALSE(block.empty()) << run.out;
+    for (const std::string& shell : kShells) {
+      SCOPED_TRACE(shell);
+      clear_tool_calls();
+      const platform::CommandResult again = paste(shell, line + "\n");
+      EXPECT_EQ(again.exit_code, 101) << line << "\n" << again.stderr_bytes.view();
+      EXPECT_EQ(rerun_line_of(again.stdout_bytes.str()), line);
+      ASSERT_EQ(tool_calls().size(), 1u) << line;
+      EXPECT_EQ(tool_calls()[0].command, "kiv stop --all");
+      // The log keeps a variable on one line.
+      if (dir.find('\n') == std::string::npos) {
+        EXPECT_EQ(tool_calls()[0].values("KIV"), std::vector<std::string>{tool.native()});
+      }
+
+      clear_tool_calls();
+      const platform::CommandResult by_hand = paste(shell, block);
+      EXPECT_THAT(by_hand.stdout_bytes.str(), HasSubstr("exit status: 5\nstopped: run 1"))
+          << block << by_hand.stderr_bytes.view();
+      ASSERT_EQ(tool_calls().size(), 1u) << block;
+      EXPECT_EQ(tool_calls()[0].command, "kiv stop --all");
+      // The log keeps a variable on one line.
+      if (dir.find('\n') == std::string::npos) {
+        EXPECT_EQ(tool_calls()[0].values("KIV"), std::vector<std::string>{tool.native()});
+      }
+      const std::string home = tool_calls()[0].values("HOME").at(0);
+      fs::remove_all(home);
+    }
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists(scratch() / "pwned"));
+    fs::remove_all(where);
+  }
+}
+
+}  // namespace
+}  // namespace suite::e2e
