@@ -58,6 +58,25 @@ TEST(CaseText, PartsAreSetApartByOneBlankLineWhicheverComesFirst) {
         .beside_message = "beside\n"},
        "boom\n\nbeside\n\n" + records + "\n" + listing + "\n" + listing,
        "boom\n\nbeside\n\n" + records + "\n" + listing + "\n" + listing},
+      {"every part, a way to reproduce the case last",
+       {.name = "golden_a",
+        .message = "boom",
+        .runs = {run("kiv a")},
+        .homes = {home()},
+        .beside_message = "beside\n",
+        .reproduction = "paste:\n(\n)\n"},
+       "boom\n\nbeside\n\n" + tool_runs_text("golden_a", std::vector{run("kiv a")}) + "\n" +
+           listing + "\npaste:\n(\n)\n",
+       "boom\n\nbeside\n\n" + tool_runs_text("golden_a", std::vector{run("kiv a")}) + "\n" +
+           listing + "\npaste:\n(\n)\n"},
+      {"a case cut short: records, then how to reproduce it",
+       {.name = "golden_a", .runs = {run("kiv a")}, .reproduction = "paste:\n"},
+       tool_runs_text("golden_a", std::vector{run("kiv a")}) + "\npaste:\n",
+       tool_runs_text("golden_a", std::vector{run("kiv a")}) + "\npaste:\n"},
+      {"message then how to reproduce it",
+       {.name = "golden_a", .message = "boom", .reproduction = "paste:\n"},
+       "boom\n\npaste:\n",
+       "boom\n\npaste:\n"},
       {"records then a home",
        {.name = "golden_a", .runs = {run("kiv a"), run("kiv b")}, .homes = {home()}},
        records + "\n" + listing,
@@ -88,6 +107,10 @@ TEST(CaseText, AFormLeavesOutItsPartsAndSaysWhetherAnythingIsLeft) {
   EXPECT_FALSE(has_case_text(result, {.message = false, .records = false}));
   EXPECT_TRUE(has_case_text({.name = "golden_a", .homes = {home()}}, {.records = false}));
   EXPECT_FALSE(has_case_text({.name = "golden_a", .homes = {home()}}, {.message = false}));
+  // The way to reproduce the case goes with the message.
+  const CaseResult reproducible{.name = "golden_a", .reproduction = "paste:\n"};
+  EXPECT_TRUE(has_case_text(reproducible, {.records = false}));
+  EXPECT_FALSE(has_case_text(reproducible, {.message = false}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -468,6 +469,33 @@ TEST(Report, TheSuitesWordsComeBeforeTheSummaryAndItsLinesAfterBeforeTheReRunLin
       "then \\x1b\n"
       "to run the failed cases again: ./golden_kiv --exact golden_b\n"))
       << text;
+}
+
+// The line after --fail-fast or an interruption also names the cases never
+// run, and its words say so.
+TEST(Report, TheReRunLineSaysWhenItNamesCasesThatNeverRan) {
+  using namespace std::chrono_literals;
+  const std::vector<CaseResult> failed = {{"golden_a", CaseOutcome::kFailed, "m", 0s, {}}};
+  const std::vector<CaseResult> passed = {{"golden_a", CaseOutcome::kPassed, "", 0s, {}}};
+  const std::vector<std::string_view> one = {"golden_b"};
+  const std::vector<std::string_view> two = {"golden_b", "golden_c"};
+  struct Row {
+    std::span<const CaseResult> results;
+    std::span<const std::string_view> not_run;
+    std::string intro;
+  };
+  const Row rows[] = {
+      {failed, {}, "to run the failed cases again: "},
+      {failed, two, "to run the failed cases again, and the 2 not run: "},
+      {passed, one, "to run the 1 case not run: "},
+      {passed, two, "to run the 2 cases not run: "},
+  };
+  for (const Row& row : rows) {
+    std::ostringstream out;
+    Report report(out, {}, 60s);
+    report.end({.results = row.results, .not_run = row.not_run, .rerun = "./s --exact x"});
+    EXPECT_TRUE(out.str().ends_with("\n" + row.intro + "./s --exact x\n")) << out.str();
+  }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ struct RunEnd {
   // writes, made or not.
   bool blessing = false;
   ClosingWords suite_words = {};
-  // The command that runs the failed and interrupted cases again
-  // (rerun_line.h); empty when there are none.
+  // The command that runs the failed and interrupted cases again, and those
+  // not run (rerun_line.h); empty when there are none.
   std::string rerun = {};
 
   // What every report says of a case not run: "not run: " and the reason.

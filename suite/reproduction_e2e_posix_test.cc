@@ -122,9 +122,9 @@ TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingO
   const std::vector<std::string> names = case_names();
   const auto at = std::find(names.begin(), names.end(), "golden_deliver");
   ASSERT_NE(at, names.end());
-  const std::vector<CaseCall>& contract = calls[std::size_t(at - names.begin())];
+  const std::vector<CaseCall>& deliver_calls = calls[std::size_t(at - names.begin())];
   std::vector<std::string> every_call;
-  for (const CaseCall& call : contract)
+  for (const CaseCall& call : deliver_calls)
     every_call.push_back("kiv " + call.args);
 
   // Cut short at its first run: a KIV_BINARY that does not start.
