@@ -31,8 +31,9 @@ inline constexpr std::size_t kExcerptBytes = 2048;
 // not split into bytes that read as invalid.
 StreamExcerpt excerpt_of(std::string_view bytes, std::size_t keep = kExcerptBytes);
 
-// How to run a recorded command again by hand: a label ("paste into sh")
-// and the line itself (support/reproduction.h).
+// How to run a recorded command again by hand, where the platform gives one
+// run its own line: a label ("command line") and the line itself
+// (support/reproduction.h).
 struct Reproduction {
   std::string label = {};
   std::string line = {};
@@ -89,7 +90,6 @@ struct ToolRunRecord {
 //     HOME=/tmp/.tmpXEWys0
 //     ...
 //   stdin: closed
-//   paste into sh: H=$(mktemp -d) && ...
 //   exit code: 3
 //   ended: exited with code 3
 //   -- stdout: empty --
