@@ -1,12 +1,12 @@
 #include "harness/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "harness/digits.h"
 #include "harness/escape.h"
 
 namespace harness {
@@ -16,19 +16,6 @@ namespace {
 constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
 constexpr std::string_view kCountExpected = "a whole number of at least 1";
 constexpr std::string_view kSeedExpected = "a whole number from 0 to 18446744073709551615";
-
-// Digits only: a sign, blanks or a fraction are rejected rather than guessed
-// at, as is a number too large to hold.
-template <typename Number>
-std::optional<Number> parse_digits(std::string_view text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  Number value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<std::size_t> parse_count(std::string_view text) {
   const std::optional<std::size_t> count = parse_digits<std::size_t>(text);
