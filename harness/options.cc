@@ -128,6 +128,11 @@ constexpr OptionRule kOptionRules[] = {
        s.options.format = choose(name, value, kFormats, "pretty, terse, json or junit");
      },
      true},
+    {"--partition", "", nullptr,
+     [](ParseState& s, std::string_view, std::string_view value) {
+       s.options.partition = parse_partition(value);
+     },
+     true},
     {"--junit", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
        if (value.empty()) invalid(name, value, "a file path");
@@ -216,6 +221,11 @@ void settle_contradictions(ParseState& state) {
   if (options.list && (options.bless || options.dump)) {
     throw UsageError(std::string(options.bless ? "--bless" : "--dump") +
                      " runs the cases, which --list does not");
+  }
+  // A list is never split, so that a driver can list once and shard itself;
+  // a list asked for one shard would be taken for that shard's.
+  if (options.list && options.partition) {
+    throw UsageError("--partition splits the run, which --list does not");
   }
 }
 
