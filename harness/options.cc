@@ -278,6 +278,10 @@ Options:
   --exact             FILTER and --skip PATTERN must equal a whole name
   --skip PATTERN      leave out the cases whose names contain PATTERN;
                       may be given more than once; also --skip=PATTERN
+  --partition count:K/N
+                      run only the K-th of N shards (K from 1): of the
+                      cases selected, in registry order, those whose place
+                      (from 0) modulo N is K-1; also --partition=count:K/N
   --ignored           run only the ignored cases (there are none)
   --include-ignored   run the ignored cases as well (that is, all)
   --list              list the selected cases as NAME: test lines, then a
@@ -340,6 +344,24 @@ Environment:
                       of logical processors, or 1 when that is unknown
   NO_COLOR            with --color auto, a value that is not empty turns
                       colour off
+  TEST_TOTAL_SHARDS, TEST_SHARD_INDEX
+                      run one shard, split as --partition splits but with
+                      the index counted from 0 (Bazel's names); refused
+                      beside --partition, and not read by --list, which is
+                      never split; the report says which shard ran
+  GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX
+                      the same by GoogleTest's names; each pair is taken
+                      whole, and two pairs that are both set must agree
+  TEST_SHARD_STATUS_FILE, GTEST_SHARD_STATUS_FILE
+                      touched (made when missing) before a shard runs
+  XML_OUTPUT_FILE     write the JUnit report there too, unless --junit
+                      names a file
+  TESTBRIDGE_TEST_ONLY  Bazel's --test_filter: a case must match it as well
+                      as the FILTERs, as a FILTER matches (whole with
+                      --exact); applied before the split
+  An empty value counts as unset: the line that runs the failed cases
+  again sets the shard variables empty, so that it runs them wherever it
+  is pasted.
 
 A case still running after 60 seconds while others may run beside it is
 named once; it is never stopped. So is a case whose command ended 5 seconds

@@ -312,6 +312,15 @@ TEST(UsageText, DescribesEveryOptionAndVariable) {
                            "--dump DIR",
                            "GOLDEN_KIV_TEST_THREADS",
                            "NO_COLOR",
+                           "--partition count:K/N",
+                           "TEST_TOTAL_SHARDS",
+                           "TEST_SHARD_INDEX",
+                           "GTEST_TOTAL_SHARDS",
+                           "GTEST_SHARD_INDEX",
+                           "TEST_SHARD_STATUS_FILE",
+                           "GTEST_SHARD_STATUS_FILE",
+                           "XML_OUTPUT_FILE",
+                           "TESTBRIDGE_TEST_ONLY",
                            "101"}) {
     EXPECT_NE(text.find(word), std::string_view::npos) << word;
   }
