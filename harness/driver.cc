@@ -325,7 +325,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   if (shard) {
     const std::string error = touch_status_files(engine, context.touch_file);
     if (!error.empty()) {
-      context.err << "error: " << report_text(error) << std::endl;
+      context.err << "error: " << error << std::endl;
       return kFailureStatus;
     }
   }

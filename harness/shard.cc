@@ -156,7 +156,7 @@ std::string touch_status_files(const EngineEnvironment& env,
       touch(path);
     } catch (const std::exception& error) {
       return "cannot write the shard status file " + quoted_for_display(path) + " (" +
-             std::string(name) + "): " + error.what();
+             std::string(name) + "): " + report_text(error.what());
     }
   }
   return "";
