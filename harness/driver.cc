@@ -45,10 +45,10 @@ bool colour_chosen(ColourChoice choice, const Context& context) {
 
 // The report on standard output, in the chosen format.
 std::unique_ptr<Reporter> console_report(const Options& options, const Context& context,
-                                         const JunitDetails& junit) {
+                                         const JunitDetails& junit, std::optional<Shard> shard) {
   switch (options.format) {
     case ReportFormat::kJson:
-      return std::make_unique<JsonReport>(context.out, context.err, options.show_output);
+      return std::make_unique<JsonReport>(context.out, context.err, options.show_output, shard);
     case ReportFormat::kJunit:
       return std::make_unique<JunitReport>(
           [&context](const JunitReport::Render& render) { render(context.out); }, junit,
@@ -336,7 +336,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                            .properties = run_properties(options, context, seed, shard)};
   bool junit_file_failed = false;
   FanOutReport reporter;
-  reporter.add(console_report(options, context, junit));
+  reporter.add(console_report(options, context, junit, shard));
   if (options.junit) {
     reporter.add(junit_file_report(*options.junit, context, junit, junit_file_failed));
   }
