@@ -369,6 +369,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                    .filtered_out = cases.size() - selected.size(),
                    .elapsed = execution.elapsed,
                    .blessing = options.bless,
+                   .shard = shard,
                    .suite_words = context.suite.closing_words
                                       ? context.suite.closing_words(*modes, execution.results)
                                       : ClosingWords{},

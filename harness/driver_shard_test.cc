@@ -232,7 +232,19 @@ TEST(Sharding, TheRerunLineRunsTheShardsFailuresWhateverTheJobExported) {
                                                   {"GTEST_SHARD_INDEX", ""},
                                                   {"TESTBRIDGE_TEST_ONLY", ""}},
                                                  words);
-  EXPECT_TRUE(run.out.str().ends_with(std::string(kRerunIntro) + rerun + "\n")) << run.out.str();
+  // After libtest's summary: the shard, counted from 1, then the re-run
+  // line, last.
+  const std::string after = "\nshard 1 of 2\n" + std::string(kRerunIntro) + rerun + "\n";
+  const std::string out = run.out.str();
+  EXPECT_EQ(out.substr(out.find('\n', out.find("\ntest result: ") + 1) + 1), after) << out;
+  ShardRun terse{.env = run.env, .failing = run.failing};
+  EXPECT_EQ(terse({"-q"}), kFailureStatus);
+  EXPECT_TRUE(terse.out.str().ends_with(after)) << terse.out.str();
+  // Beside a JUnit document on standard output, both go to standard error.
+  ShardRun junit{.env = run.env, .failing = run.failing};
+  EXPECT_EQ(junit({"--format=junit"}), kFailureStatus);
+  EXPECT_TRUE(junit.out.str().ends_with("</testsuite>\n"));
+  EXPECT_EQ(junit.err.str(), after.substr(1));
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST_F(ShardTest, ThreeShardsThenTwelveRunEveryListedCaseOnceEachWithItsFiles) {
                   HasSubstr("\nrunning " + std::to_string(expected.size()) + running + "\n"))
           << tag;
       EXPECT_THAT(run.out, HasSubstr(" " + of_all(expected.size()) + " filtered out;")) << tag;
+      EXPECT_THAT(run.out, HasSubstr("\n\nshard " + std::to_string(index + 1) + " of " +
+                                     std::to_string(total) + "\n"))
+          << tag;
       EXPECT_TRUE(platform::exists(status)) << tag;
       std::vector<std::string> in_xml = junit_cases(platform::read_file(xml));
       std::sort(in_xml.begin(), in_xml.end());
@@ -89,6 +92,35 @@ TEST_F(ShardTest, ThreeShardsThenTwelveRunEveryListedCaseOnceEachWithItsFiles) {
     EXPECT_EQ(ran_somewhere, std::multiset<std::string>(names.begin(), names.end())) << total;
   }
   EXPECT_TRUE(temp_dir_is_empty());
+}
+
+// The lines of the suite's own, in their order after libtest's summary,
+// the re-run line last: in the text report, and on standard error beside a
+// JUnit document on standard output.
+TEST_F(ShardTest, TheShardLineComesFirstAfterTheSummaryAndTheReRunLineLast) {
+  // A case that fails beside --bless, which writes nothing: its marker is
+  // missing, whatever the exit codes say. One shard holds every case.
+  write_behaviour(default_tool(), {"ready setup none"});
+  const platform::EnvOverrides shard = {{"TEST_TOTAL_SHARDS", "1"}, {"TEST_SHARD_INDEX", "0"}};
+  const SuiteRun text = run_suite({"--bless"}, shard);
+  EXPECT_EQ(text.status, 101);
+  const auto summary = text.out.find("\ntest result: FAILED.");
+  ASSERT_NE(summary, std::string::npos) << text.out;
+  std::vector<std::string> after;
+  std::istringstream lines(text.out.substr(text.out.find('\n', summary + 1) + 1));
+  for (std::string line; std::getline(lines, line);)
+    after.push_back(line);
+  ASSERT_EQ(after.size(), 4u) << text.out;
+  EXPECT_EQ(after[0], "");
+  EXPECT_EQ(after[1], "shard 1 of 1");
+  EXPECT_EQ(after[2], "blessed 0 golden files");
+  EXPECT_THAT(after[3], ::testing::StartsWith("to run the failed cases again: "));
+
+  const SuiteRun junit = run_suite({"--bless", "--format", "junit"}, shard);
+  EXPECT_EQ(junit.status, 101);
+  EXPECT_TRUE(junit.out.ends_with("</testsuite>\n")) << junit.out;
+  EXPECT_THAT(junit.err, HasSubstr("shard 1 of 1\nblessed 0 golden files\n" + after[3] + "\n"));
+  EXPECT_TRUE(junit.err.ends_with(after[3] + "\n")) << junit.err;
 }
 
 TEST_F(ShardTest, GoogleTestsSpellingAloneChoosesTheShard) {
