@@ -4,7 +4,7 @@
 set -eu
 tool=$GOLDEN_KIV_TOOL
 if [ -n "${KIV_WRAPPER:-}" ]; then
-  tool=$PWD/$KIV_WRAPPER
+  tool=$PWD/${KIV_WRAPPER#./}
 fi
 KIV_BINARY=$tool
 export KIV_BINARY
