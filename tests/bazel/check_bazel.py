@@ -56,8 +56,7 @@ def bazel(output_root, *args):
 
 
 def bazel_test(output_root, suite, tool, target, *options):
-    command = bazel(output_root, "test", "--symlink_prefix=/",
-                    "--test_env=GOLDEN_KIV_SUITE=" + suite,
+    command = bazel(output_root, "test", "--test_env=GOLDEN_KIV_SUITE=" + suite,
                     "--test_env=GOLDEN_KIV_TOOL=" + tool, *options, target)
     print("$ " + " ".join(command), flush=True)
     run = subprocess.run(command, cwd=WORKSPACE, capture_output=True, text=True)
