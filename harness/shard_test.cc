@@ -146,7 +146,7 @@ TEST(ShardOf, SplitsByPositionIntoDisjointPartsThatMakeTheWhole) {
             (std::vector{11, 13}));
   EXPECT_EQ(shard_of<int>(std::vector{10, 11}, {.index = 2, .total = 3}), std::vector<int>{});
   EXPECT_EQ(shard_of<int>(std::vector<int>{}, {.index = 0, .total = 1}), std::vector<int>{});
-  for (std::size_t count : {0, 1, 8, 9, 10}) {
+  for (const std::size_t count : {0u, 1u, 8u, 9u, 10u}) {
     std::vector<std::size_t> items(count);
     std::iota(items.begin(), items.end(), 0);
     for (std::size_t total = 1; total <= 12; ++total) {
