@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,11 +45,12 @@ std::vector<std::string> reported_of(const std::string& report,
 }
 
 std::vector<std::string> junit_cases(const std::string& xml) {
+  const std::string open = "<testcase name=\"";
   std::vector<std::string> names;
-  const std::regex testcase("<testcase name=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), testcase);
-       it != std::sregex_iterator(); ++it)
-    names.push_back((*it)[1]);
+  for (auto at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+    const auto start = at + open.size();
+    names.push_back(xml.substr(start, xml.find('"', start) - start));
+  }
   return names;
 }
 
