@@ -57,10 +57,16 @@ if(NOT EXISTS "${cases_file}" OR "${suite}" IS_NEWER_THAN "${cases_file}"
       "set_tests_properties([==[golden/${name}]==] PROPERTIES"
       " PASS_REGULAR_EXPRESSION [==[test ${quoted} \\.\\.\\. ok.*test result: ok\\. 1 passed; 0 failed;]==]"
       " TIMEOUT 300)\n")
+    # A shard exported around ctest (a CI job's, or the GoogleTest
+    # programs' own) would split the one case away; set empty, the
+    # variables count as unset.
+    set(environment "TEST_TOTAL_SHARDS=;TEST_SHARD_INDEX=;GTEST_TOTAL_SHARDS=;GTEST_SHARD_INDEX=")
+    string(APPEND environment ";TESTBRIDGE_TEST_ONLY=;XML_OUTPUT_FILE=")
     if(NOT kiv_binary STREQUAL "")
-      string(APPEND entries
-        "set_tests_properties([==[golden/${name}]==] PROPERTIES ENVIRONMENT [==[KIV_BINARY=${kiv_binary}]==])\n")
+      string(APPEND environment ";KIV_BINARY=${kiv_binary}")
     endif()
+    string(APPEND entries
+      "set_tests_properties([==[golden/${name}]==] PROPERTIES ENVIRONMENT [==[${environment}]==])\n")
   endforeach()
   if(count EQUAL 0)
     message(FATAL_ERROR "${suite} listed no case")

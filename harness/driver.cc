@@ -16,6 +16,7 @@
 #include "harness/report.h"
 #include "harness/rerun_line.h"
 #include "harness/selection.h"
+#include "harness/shard.h"
 #include "harness/shuffle.h"
 
 namespace harness {
@@ -44,10 +45,10 @@ bool colour_chosen(ColourChoice choice, const Context& context) {
 
 // The report on standard output, in the chosen format.
 std::unique_ptr<Reporter> console_report(const Options& options, const Context& context,
-                                         const JunitDetails& junit) {
+                                         const JunitDetails& junit, std::optional<Shard> shard) {
   switch (options.format) {
     case ReportFormat::kJson:
-      return std::make_unique<JsonReport>(context.out, context.err, options.show_output);
+      return std::make_unique<JsonReport>(context.out, context.err, options.show_output, shard);
     case ReportFormat::kJunit:
       return std::make_unique<JunitReport>(
           [&context](const JunitReport::Render& render) { render(context.out); }, junit,
@@ -84,15 +85,20 @@ std::unique_ptr<Reporter> junit_file_report(const std::string& path, const Conte
 
 // The caller's properties, then what selected and ordered the cases.
 RunProperties run_properties(const Options& options, const Context& context,
-                             std::optional<std::uint64_t> seed) {
+                             std::optional<std::uint64_t> seed, std::optional<Shard> shard) {
   RunProperties properties = context.run_properties;
   for (const std::string& pattern : options.filter.patterns)
     properties.emplace_back("filter", pattern);
   for (const std::string& pattern : options.filter.skips)
     properties.emplace_back("skip", pattern);
+  if (options.filter.required) properties.emplace_back("test_filter", *options.filter.required);
   if (options.filter.exact) properties.emplace_back("exact", "true");
   if (options.ignored_only) properties.emplace_back("ignored", "true");
   if (seed) properties.emplace_back("shuffle_seed", std::to_string(*seed));
+  if (shard) {
+    properties.emplace_back("shard", std::to_string(shard->index + 1));
+    properties.emplace_back("shard_count", std::to_string(shard->total));
+  }
   return properties;
 }
 
@@ -247,6 +253,11 @@ void warn_of_unmatched_patterns(std::span<const Case> cases, const CaseFilter& f
     warn(pattern, false);
   for (const std::string& pattern : filter.skips)
     warn(pattern, true);
+  if (filter.required && !matches_any_case(*filter.required, names, filter.exact)) {
+    err << "warning: " << kTestbridgeTestOnly << ": "
+        << report_text(unmatched_pattern_warning(*filter.required, names, filter.exact, false))
+        << '\n';
+  }
   err.flush();
 }
 
@@ -295,6 +306,21 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     context.out << usage_text() << context.suite.help;
     return check_written(context, "the usage text", 0);
   }
+  const EngineEnvironment& engine = context.engine_env;
+  // A list is never split, so that a driver can list once and shard itself.
+  std::optional<Shard> shard;
+  try {
+    if (!options.list) shard = choose_shard(options.partition, engine);
+  } catch (const UsageError& error) {
+    context.err << "error: " << error.what() << "; see --help" << std::endl;
+    return kFailureStatus;
+  }
+  if (const auto test_only = engine.get(kTestbridgeTestOnly)) {
+    options.filter.required = std::string(*test_only);
+  }
+  if (const auto xml = engine.get(kXmlOutputFile); xml && !options.junit) {
+    options.junit = std::string(*xml);
+  }
 
   warn_of_unmatched_patterns(cases, options.filter, context.err);
   std::vector<Case> selected = select_cases(cases, options);
@@ -302,6 +328,8 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     write_list(selected, options.format, context.out);
     return check_written(context, "the list", 0);
   }
+  // Split in registry order, so that a shuffle reorders only within it.
+  if (shard) selected = shard_of<Case>(selected, *shard);
   std::optional<std::uint64_t> seed;
   if (options.shuffle) {
     seed = options.shuffle_seed.value_or(context.random_seed);
@@ -310,14 +338,23 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   if (!junit_path_usable(options, context)) return kFailureStatus;
   const std::optional<RunModes> modes = run_modes_of(options, context);
   if (!modes) return kFailureStatus;
+  // Last before the run, so that a run refused for another reason does not
+  // say it took part; an empty shard touches them too.
+  if (shard) {
+    const std::string error = touch_status_files(engine, context.touch_file);
+    if (!error.empty()) {
+      context.err << "error: " << error << std::endl;
+      return kFailureStatus;
+    }
+  }
 
   const JunitDetails junit{.started = std::chrono::system_clock::now(),
                            .hostname = context.hostname,
                            .suite_name = options.suite_name,
-                           .properties = run_properties(options, context, seed)};
+                           .properties = run_properties(options, context, seed, shard)};
   bool junit_file_failed = false;
   FanOutReport reporter;
-  reporter.add(console_report(options, context, junit));
+  reporter.add(console_report(options, context, junit, shard));
   if (options.junit) {
     reporter.add(junit_file_report(*options.junit, context, junit, junit_file_failed));
   }
@@ -337,6 +374,11 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   add_reproductions(selected, execution.results);
 
   const std::vector<std::string_view> not_run = names_not_run(selected, execution);
+  // The line must run the cases wherever it is pasted, even in a job that
+  // exports a shard for all its commands.
+  platform::EnvOverrides rerun_env = context.suite.rerun_environment;
+  for (auto& cleared : cleared_for_rerun(engine))
+    rerun_env.push_back(std::move(cleared));
   const RunEnd run{.results = execution.results,
                    .not_run = not_run,
                    .not_run_reason = not_run.empty() ? ""
@@ -346,13 +388,14 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
                    .filtered_out = cases.size() - selected.size(),
                    .elapsed = execution.elapsed,
                    .blessing = options.bless,
+                   .shard = shard,
                    .suite_words = context.suite.closing_words
                                       ? context.suite.closing_words(*modes, execution.results)
                                       : ClosingWords{},
                    .rerun = context.program.empty()
                                 ? std::string()
-                                : rerun_line(context.program, context.suite.rerun_environment,
-                                             execution.results, not_run)};
+                                : rerun_line(context.program, rerun_env, execution.results,
+                                             not_run)};
   reporter.end(run);
   const bool writes_failed = report_write_errors(execution.results, context.err);
   const int status =

@@ -19,6 +19,7 @@
 #include "harness/reporter.h"
 #include "harness/run_modes.h"
 #include "harness/runner.h"
+#include "harness/shard.h"
 
 namespace harness {
 
@@ -48,6 +49,9 @@ struct SuiteDetails {
 struct Context {
   // GOLDEN_KIV_TEST_THREADS, when set.
   std::optional<std::string> test_threads_env = {};
+  // What a test engine set: the shard to run, where Bazel wants the JUnit
+  // report, Bazel's test filter (shard.h).
+  EngineEnvironment engine_env = {};
   // std::thread::hardware_concurrency(): 0 when unknown.
   unsigned hardware_threads = 0;
   // Whether --color auto gives colour (colour.h).
@@ -67,6 +71,9 @@ struct Context {
   // Throws when no report can be written to path (a directory), so that the
   // run is refused before any case starts. Never called when empty.
   std::function<void(const std::string& path)> check_report_path = {};
+  // Creates the file at path, or sets its time, for the shard status files;
+  // throws on failure. Needed only when a shard is asked for.
+  std::function<void(const std::string& path)> touch_file = {};
   // Whether the run is being cut short (an interruption came): no further
   // case starts. Never when empty.
   std::function<bool()> stop_starting = {};

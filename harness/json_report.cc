@@ -12,8 +12,9 @@
 
 namespace harness {
 
-JsonReport::JsonReport(std::ostream& out, std::ostream& err, bool show_output)
-    : out_(out), err_(err), show_output_(show_output) {}
+JsonReport::JsonReport(std::ostream& out, std::ostream& err, bool show_output,
+                       std::optional<Shard> shard)
+    : out_(out), err_(err), show_output_(show_output), shard_(shard) {}
 
 void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   out_ << R"({"type":"suite","event":"started","test_count":)" << selected;
@@ -21,7 +22,13 @@ void JsonReport::begin(std::size_t selected, std::optional<std::uint64_t> shuffl
     out_ << R"(,"shuffle_seed":)" << *shuffle_seed << R"(,"shuffle_seed_text":")" << *shuffle_seed
          << '"';
   }
+  write_shard();
   out_ << '}' << std::endl;
+}
+
+void JsonReport::write_shard() {
+  if (!shard_) return;
+  out_ << R"(,"shard":)" << shard_->index + 1 << R"(,"shard_count":)" << shard_->total;
 }
 
 void JsonReport::case_started(std::string_view name) {
@@ -81,6 +88,7 @@ void JsonReport::end(const RunEnd& run) {
        << counts.not_run << R"(,"measured":0,"filtered_out":)" << run.filtered_out
        << R"(,"exec_time":)" << format_seconds(run.elapsed) << R"(,"interrupted":)"
        << counts.interrupted << R"(,"not_run":)" << counts.not_run;
+  write_shard();
   write_leftover_homes(run.results);
   write_offered_writes(run);
   if (!run.rerun.empty()) out_ << R"(,"rerun":)" << json_string(run.rerun);

@@ -32,7 +32,9 @@
 // be removed, with its case; with --bless, in "blessed" and "not_blessed",
 // the files the cases offered (write_offer.h) that were written and those
 // that were not (their case did not pass, or the write failed); in "rerun",
-// after a failure, the command that runs the failed cases again.
+// after a failure, the command that runs the failed cases again. A shard's
+// run says which shard it is in both suite events, as "shard" (counted from
+// 1, as --partition counts) and "shard_count".
 #pragma once
 
 #include <chrono>
@@ -43,13 +45,16 @@
 #include <string_view>
 
 #include "harness/reporter.h"
+#include "harness/shard.h"
 
 namespace harness {
 
 class JsonReport final : public Reporter {
  public:
-  // Notices that are no event of libtest's go to `err`.
-  JsonReport(std::ostream& out, std::ostream& err, bool show_output = false);
+  // Notices that are no event of libtest's go to `err`; `shard` is the run's,
+  // when it runs one.
+  JsonReport(std::ostream& out, std::ostream& err, bool show_output = false,
+             std::optional<Shard> shard = std::nullopt);
 
   void begin(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) override;
   void case_started(std::string_view name) override;
@@ -69,10 +74,12 @@ class JsonReport final : public Reporter {
   // With --bless, the "blessed" (name, path, change) and "not_blessed"
   // (name, path) fields, each a list, empty or not.
   void write_offered_writes(const RunEnd& run);
+  void write_shard();
 
   std::ostream& out_;
   std::ostream& err_;
   bool show_output_;
+  std::optional<Shard> shard_;
   // The held-output waits of the cases still running, to go on their events.
   std::map<std::string, std::chrono::nanoseconds, std::less<>> output_held_;
 };

@@ -133,6 +133,19 @@ TEST(JsonReport, TheSeedIsANumberWithAStringTwinAndTheCountsAddUpAsLibtestsDo) {
       << text;
 }
 
+TEST(JsonReport, AShardIsNamedInBothSuiteEventsCountedFromOne) {
+  std::ostringstream out, err;
+  JsonReport report(out, err, false, Shard{.index = 1, .total = 3});
+  report.begin(2, 9u);
+  report.end({.filtered_out = 7, .elapsed = 1s});
+  EXPECT_EQ(
+      out.str(),
+      R"({"type":"suite","event":"started","test_count":2,"shuffle_seed":9,"shuffle_seed_text":"9","shard":2,"shard_count":3})"
+      "\n"
+      R"({"type":"suite","event":"ok","passed":0,"failed":0,"ignored":0,"measured":0,"filtered_out":7,"exec_time":1.000000000,"interrupted":0,"not_run":0,"shard":2,"shard_count":3})"
+      "\n");
+}
+
 // What --bless wrote and the re-run command ride on the last event, and
 // the text beside a failure's message on its stdout, before the records.
 TEST(JsonReport, BlessedFilesAndTheReRunCommandAreFieldsOfTheLastEvent) {

@@ -14,6 +14,7 @@
 #include "platform/arguments.h"
 #include "platform/environment.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/host_name.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
@@ -60,6 +61,8 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
     const platform::ConsoleOutput console;
     Context context{
         .test_threads_env = platform::get_env("GOLDEN_KIV_TEST_THREADS"),
+        .engine_env = EngineEnvironment::read(
+            [](std::string_view name) { return platform::get_env(std::string(name).c_str()); }),
         .hardware_threads = std::thread::hardware_concurrency(),
         .colour = colour_wanted(console.colour(), platform::get_env("NO_COLOR")),
         .out = std::cout,
@@ -74,6 +77,8 @@ int main(std::span<const Case> cases, int argc, char** argv, RunProperties prope
             [](const std::string& path) {
               platform::check_report_path(platform::path_from_utf8(path));
             },
+        .touch_file =
+            [](const std::string& path) { platform::touch_file(platform::path_from_utf8(path)); },
         .stop_starting = [&] { return watch->interrupted(); },
         .output_lost = [&] { watch->interrupt(platform::Interruption::kOutputLost); },
         .run_properties = std::move(properties),

@@ -10,9 +10,10 @@
 
 namespace harness {
 
-// Reads GOLDEN_KIV_TEST_THREADS and NO_COLOR, whether standard output is a
-// terminal and the number of logical processors, writes the report to
-// std::cout and errors to std::cerr, and returns the process's exit status.
+// Reads GOLDEN_KIV_TEST_THREADS, NO_COLOR and a test engine's variables
+// (shard.h), whether standard output is a terminal and the number of
+// logical processors, writes the report to std::cout and errors to
+// std::cerr, and returns the process's exit status.
 // See run_main in driver.h for the rest; properties identify the run in the
 // JUnit report (Context::run_properties), and suite tells what the suite
 // reads, how it dumps its golden values and what it says of them at the end

@@ -1,12 +1,12 @@
 #include "harness/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "harness/digits.h"
 #include "harness/escape.h"
 
 namespace harness {
@@ -16,19 +16,6 @@ namespace {
 constexpr std::string_view kThreadsVariable = "GOLDEN_KIV_TEST_THREADS";
 constexpr std::string_view kCountExpected = "a whole number of at least 1";
 constexpr std::string_view kSeedExpected = "a whole number from 0 to 18446744073709551615";
-
-// Digits only: a sign, blanks or a fraction are rejected rather than guessed
-// at, as is a number too large to hold.
-template <typename Number>
-std::optional<Number> parse_digits(std::string_view text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  Number value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<std::size_t> parse_count(std::string_view text) {
   const std::optional<std::size_t> count = parse_digits<std::size_t>(text);
@@ -141,6 +128,11 @@ constexpr OptionRule kOptionRules[] = {
        s.options.format = choose(name, value, kFormats, "pretty, terse, json or junit");
      },
      true},
+    {"--partition", "", nullptr,
+     [](ParseState& s, std::string_view, std::string_view value) {
+       s.options.partition = parse_partition(value);
+     },
+     true},
     {"--junit", "", nullptr,
      [](ParseState& s, std::string_view name, std::string_view value) {
        if (value.empty()) invalid(name, value, "a file path");
@@ -230,6 +222,11 @@ void settle_contradictions(ParseState& state) {
     throw UsageError(std::string(options.bless ? "--bless" : "--dump") +
                      " runs the cases, which --list does not");
   }
+  // A list is never split, so that a driver can list once and shard itself;
+  // a list asked for one shard would be taken for that shard's.
+  if (options.list && options.partition) {
+    throw UsageError("--partition splits the run, which --list does not");
+  }
 }
 
 std::size_t thread_count(const ParseState& state, const std::optional<std::string>& threads_env,
@@ -281,6 +278,10 @@ Options:
   --exact             FILTER and --skip PATTERN must equal a whole name
   --skip PATTERN      leave out the cases whose names contain PATTERN;
                       may be given more than once; also --skip=PATTERN
+  --partition count:K/N
+                      run only the K-th of N shards (K from 1): of the
+                      cases selected, in registry order, those whose place
+                      (from 0) modulo N is K-1; also --partition=count:K/N
   --ignored           run only the ignored cases (there are none)
   --include-ignored   run the ignored cases as well (that is, all)
   --list              list the selected cases as NAME: test lines, then a
@@ -343,6 +344,24 @@ Environment:
                       of logical processors, or 1 when that is unknown
   NO_COLOR            with --color auto, a value that is not empty turns
                       colour off
+  TEST_TOTAL_SHARDS, TEST_SHARD_INDEX
+                      run one shard, split as --partition splits but with
+                      the index counted from 0 (Bazel's names); refused
+                      beside --partition, and not read by --list, which is
+                      never split; the report says which shard ran
+  GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX
+                      the same by GoogleTest's names; each pair is taken
+                      whole, and two pairs that are both set must agree
+  TEST_SHARD_STATUS_FILE, GTEST_SHARD_STATUS_FILE
+                      touched (made when missing) before a shard runs
+  XML_OUTPUT_FILE     write the JUnit report there too, unless --junit
+                      names a file
+  TESTBRIDGE_TEST_ONLY  Bazel's --test_filter: a case must match it as well
+                      as the FILTERs, as a FILTER matches (whole with
+                      --exact); applied before the split
+  An empty value counts as unset: the line that runs the failed cases
+  again sets the shard variables empty, so that it runs them wherever it
+  is pasted.
 
 A case still running after 60 seconds while others may run beside it is
 named once; it is never stopped. So is a case whose command ended 5 seconds

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "harness/selection.h"
+#include "harness/shard.h"
 
 namespace harness {
 
@@ -22,6 +23,8 @@ enum class ColourChoice { kAuto, kAlways, kNever };
 
 struct Options {
   CaseFilter filter;
+  // --partition count:K/N: run only that shard of the selected cases.
+  std::optional<Shard> partition;
   bool list = false;
   bool help = false;
   // How many cases may run at once; always at least 1.

@@ -31,6 +31,31 @@ TEST(ParseOptions, BlessAndDumpAreTakenAsGiven) {
             "-d");
 }
 
+TEST(ParseOptions, PartitionIsOneShardAndNeverOfAList) {
+  using Args = std::vector<std::string_view>;
+  EXPECT_EQ(parse_options(Args{}, std::nullopt, 1).partition, std::nullopt);
+  EXPECT_EQ(parse_options(Args{"--partition", "count:2/3"}, std::nullopt, 1).partition,
+            (Shard{.index = 1, .total = 3}));
+  EXPECT_EQ(parse_options(Args{"--partition=count:1/1"}, std::nullopt, 1).partition,
+            (Shard{.index = 0, .total = 1}));
+  const std::pair<Args, const char*> rejected[] = {
+      {{"--partition", "count:1/3", "--partition=count:2/3"}, "--partition given more than once"},
+      {{"--partition"}, "missing value for --partition"},
+      {{"--partition", "count:4/3"},
+       "invalid value 'count:4/3' for --partition: expected count:K/N, the K-th of N shards, "
+       "with K from 1 to N"},
+      {{"--list", "--partition", "count:1/3"}, "--partition splits the run, which --list does not"},
+  };
+  for (const auto& [args, message] : rejected) {
+    try {
+      parse_options(args, std::nullopt, 1);
+      ADD_FAILURE() << "accepted; expected: " << message;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), std::string(message));
+    }
+  }
+}
+
 TEST(ParseOptions, AcceptedLines) {
   using V = std::vector<std::string>;
   const Accepted rows[] = {
@@ -287,6 +312,15 @@ TEST(UsageText, DescribesEveryOptionAndVariable) {
                            "--dump DIR",
                            "GOLDEN_KIV_TEST_THREADS",
                            "NO_COLOR",
+                           "--partition count:K/N",
+                           "TEST_TOTAL_SHARDS",
+                           "TEST_SHARD_INDEX",
+                           "GTEST_TOTAL_SHARDS",
+                           "GTEST_SHARD_INDEX",
+                           "TEST_SHARD_STATUS_FILE",
+                           "GTEST_SHARD_STATUS_FILE",
+                           "XML_OUTPUT_FILE",
+                           "TESTBRIDGE_TEST_ONLY",
                            "101"}) {
     EXPECT_NE(text.find(word), std::string_view::npos) << word;
   }

@@ -27,6 +27,7 @@
 //     finished in 3.21s                 (the summary is one line)
 //   1 interrupted; 1 not run
 //   <blank line>
+//   shard 2 of 3                          (only when the run is one shard)
 //   blessed 0 golden files                (the suite's, here with --bless)
 //   to run the failed cases again: ./golden_kiv --exact golden_b golden_c
 //

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/runner.h"
+#include "harness/shard.h"
 
 namespace harness {
 
@@ -43,6 +44,8 @@ struct RunEnd {
   // Whether --bless was given: the JSON report then lists the offered
   // writes, made or not.
   bool blessing = false;
+  // The shard the run ran, when it ran one.
+  std::optional<Shard> shard = {};
   ClosingWords suite_words = {};
   // The command that runs the failed and interrupted cases again, and those
   // not run (rerun_line.h); empty when there are none.

@@ -130,6 +130,7 @@ std::string unmatched_pattern_warning(std::string_view pattern,
 
 bool CaseFilter::selects(std::string_view name) const {
   if (!patterns.empty() && !matches_any(patterns, name, exact)) return false;
+  if (required && !pattern_matches(*required, name, exact)) return false;
   return !matches_any(skips, name, exact);
 }
 

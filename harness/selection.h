@@ -2,6 +2,7 @@
 // line.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,12 @@ struct CaseFilter {
   // A case is dropped when its name contains any of these, whatever the
   // patterns say.
   std::vector<std::string> skips;
-  // Patterns and skips must then equal the whole name instead.
+  // Patterns, skips and the required pattern must then equal the whole name
+  // instead.
   bool exact = false;
+  // When set (Bazel's --test_filter), a case is taken only when its name
+  // also matches this: the patterns are a union, so it cannot be one of them.
+  std::optional<std::string> required = {};
 
   bool selects(std::string_view name) const;
 };

@@ -43,6 +43,16 @@ TEST(CaseFilter, SelectsByPatternsAndSkips) {
       {"exact skip beside exact patterns",
        {{"golden_add", "golden_add_many"}, {"golden_add"}, true},
        {"golden_add_many"}},
+      {"required narrows the whole selection",
+       {{}, {}, false, "add"},
+       {"golden_add", "golden_add_many"}},
+      {"required narrows each pattern's share, not only one",
+       {{"remove", "many", "edge"}, {}, false, "golden"},
+       {"golden_add_many", "golden_remove"}},
+      {"required beside a skip", {{}, {"many"}, false, "add"}, {"golden_add"}},
+      {"required exact takes a whole name", {{}, {}, true, "golden_add"}, {"golden_add"}},
+      {"required exact, a part of a name", {{}, {}, true, "add"}, {}},
+      {"required outside the patterns takes none", {{"remove"}, {}, false, "add"}, {}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(selected_by(row.filter), row.expected) << row.description;

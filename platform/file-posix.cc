@@ -46,6 +46,14 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   if (::close(fd.release()) != 0) throw Error::os(errno, path);
 }
 
+void touch_file(const std::filesystem::path& path) {
+  // O_NONBLOCK: a FIFO nobody reads is refused rather than waited on.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd) throw Error::os(errno);
+  if (::futimens(fd.get(), nullptr) != 0) throw Error::os(errno);
+  if (::close(fd.release()) != 0) throw Error::os(errno);
+}
+
 void create_directories(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

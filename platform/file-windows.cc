@@ -42,6 +42,17 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   if (!::CloseHandle(file.release())) throw last_error(path);
 }
 
+void touch_file(const std::filesystem::path& path) {
+  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw last_error();
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  if (!::SetFileTime(file.get(), nullptr, nullptr, &now)) throw last_error();
+  if (!::CloseHandle(file.release())) throw last_error();
+}
+
 void create_directories(const std::filesystem::path& path) {
   // Walk up to the first entry that exists, then create the rest downwards.
   // std::filesystem would report its failures as errno values, not as the

@@ -16,6 +16,11 @@ std::string read_file(const std::filesystem::path& path);
 // Creates or truncates the file and writes the bytes whole.
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates the file, empty, when it is missing; otherwise leaves its bytes
+// as they are and sets its modification time to now, as touch(1) does.
+// Fails for what cannot be opened for writing. The error carries no path.
+void touch_file(const std::filesystem::path& path);
+
 // Creates the directory and any missing parents.
 void create_directories(const std::filesystem::path& path);
 

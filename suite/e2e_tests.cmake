@@ -52,6 +52,7 @@ add_executable(suite_e2e_test
   golden_e2e_test.cc
   quoting_e2e_test.cc
   report_e2e_test.cc
+  shard_e2e_test.cc
   spine_e2e_test.cc
   spine_e2e_${platform_suffix}_test.cc
   testing/e2e_fixture.cc
@@ -65,6 +66,7 @@ if(NOT WIN32)
     interrupt_e2e_posix_test.cc
     removal_e2e_posix_test.cc
     reproduction_e2e_posix_test.cc
+    shard_e2e_posix_test.cc
   )
 endif()
 # The tests take the case names from the suite's own registry; the cases it

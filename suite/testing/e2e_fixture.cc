@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "harness/shard.h"
 #include "platform/executable.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
@@ -76,6 +77,11 @@ platform::EnvOverrides SuiteTest::run_environment() const {
   platform::EnvOverrides env = temp_dir_environment(temp_dir());
   env.emplace_back("PATH", suite_path());
   env.emplace_back("FIXTURE_LOG", platform::path_to_utf8(log_dir()));
+  // A sharded run of these tests (ctest, Bazel) hands them its shard; the
+  // suite would take it too and split a one-case selection to nothing. Set
+  // empty, they count as unset.
+  for (const std::string_view name : harness::kEngineVariables)
+    env.emplace_back(name, "");
   return env;
 }
 

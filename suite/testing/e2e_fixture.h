@@ -71,8 +71,9 @@ class SuiteTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The copy of the suite, with KIV_BINARY unset unless `env` sets it. `env`
-  // replaces the variables the run sets of its own (the temporary directory's,
+  // The copy of the suite, with KIV_BINARY unset unless `env` sets it, and a
+  // test engine's variables (a shard, Bazel's) empty. `env` replaces the
+  // variables the run sets of its own (those, the temporary directory's,
   // PATH, FIXTURE_LOG) when it names them.
   SuiteRun run_suite(std::vector<std::string> args, platform::EnvOverrides env = {}) const;
 

@@ -1,0 +1,3 @@
+#!/bin/sh
+echo "coverage is not collected in this workspace" >&2
+exit 1
