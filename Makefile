@@ -23,7 +23,7 @@ build: configure
 # Runs the suite against the stand-in tool (or KIV_BINARY); ARGS go to the
 # suite. Builds only the two programs it runs, not the tests.
 golden: configure
-	@cmake --build $(BUILD) --parallel $(JOBS) --target golden_kiv kiv
+	@cmake --build $(BUILD) --parallel $(JOBS) --target golden_programs
 	@$(BUILD)/golden_kiv $(ARGS)
 
 test: build
