@@ -26,14 +26,6 @@ using ::testing::HasSubstr;
 
 using GoldenPosixTest = SuiteTest;
 
-std::string rerun_command(const std::string& report) {
-  const std::string intro = "to run the failed cases again: ";
-  const auto at = report.rfind(intro);
-  if (at == std::string::npos) return "";
-  const auto start = at + intro.size();
-  return report.substr(start, report.find('\n', start) - start);
-}
-
 // The line a user pastes: sh runs the suite with the failed case alone and
 // with the KIV_BINARY of the run, however its path must be quoted.
 TEST_F(GoldenPosixTest, TheReRunLinePastedIntoAShellRunsTheFailedCaseWithItsTool) {

@@ -35,14 +35,6 @@ std::string block_of(const std::string& report, const std::string& name) {
   return report.substr(start, end + 3 - start);
 }
 
-std::string rerun_line_of(const std::string& report) {
-  const std::string intro = "to run the failed cases again: ";
-  const auto at = report.rfind(intro);
-  if (at == std::string::npos) return "";
-  const auto start = at + intro.size();
-  return report.substr(start, report.find('\n', start) - start);
-}
-
 class ReproductionTest : public SuiteTest {
  protected:
   // The text as a person pastes it into `shell`: read line by line from
@@ -213,7 +205,7 @@ TEST_F(ReproductionTest, HostilePathsRunExactlyTheProgramsNamed) {
     write_behaviour(tool, {"exit stop 5"});
     const SuiteRun run = run_copy(copy, {"--exact", "golden_stop_all"}, env);
     ASSERT_EQ(run.status, 101) << run.out << run.err;
-    const std::string line = rerun_line_of(run.out);
+    const std::string line = rerun_command(run.out);
     const std::string block = block_of(run.out, "golden_stop_all");
     ASSERT_FALSE(line.empty()) << run.out;
     ASSERT_FALSE(block.empty()) << run.out;
@@ -222,7 +214,7 @@ TEST_F(ReproductionTest, HostilePathsRunExactlyTheProgramsNamed) {
       clear_tool_calls();
       const platform::CommandResult again = paste(shell, line + "\n");
       EXPECT_EQ(again.exit_code, 101) << line << "\n" << again.stderr_bytes.view();
-      EXPECT_EQ(rerun_line_of(again.stdout_bytes.str()), line);
+      EXPECT_EQ(rerun_command(again.stdout_bytes.str()), line);
       ASSERT_EQ(tool_calls().size(), 1u) << line;
       EXPECT_EQ(tool_calls()[0].command, "kiv stop --all");
       // The log keeps a variable on one line.

@@ -16,14 +16,6 @@ using ::testing::HasSubstr;
 
 using ShardPosixTest = SuiteTest;
 
-std::string rerun_command(const std::string& report) {
-  const std::string intro = "to run the failed cases again: ";
-  const auto at = report.rfind(intro);
-  if (at == std::string::npos) return "";
-  const auto start = at + intro.size();
-  return report.substr(start, report.find('\n', start) - start);
-}
-
 TEST_F(ShardPosixTest, TheReRunLineRunsTheShardsFailedCaseWhereTheShardIsStillExported) {
   const std::vector<std::string> names = case_names();
   // The second shard of two holds names[1]; make every case fail, so that

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "harness/rerun_line.h"
 #include "harness/shard.h"
 #include "platform/executable.h"
 #include "platform/file.h"
@@ -177,6 +178,14 @@ void SuiteTest::clear_tool_calls() const {
 
 bool SuiteTest::temp_dir_is_empty() const {
   return fs::is_empty(temp_dir());
+}
+
+std::string rerun_command(const std::string& report) {
+  const std::string_view intro = harness::kRerunIntro;
+  const auto at = report.rfind(intro);
+  if (at == std::string::npos) return "";
+  const auto start = at + intro.size();
+  return report.substr(start, report.find('\n', start) - start);
 }
 
 }  // namespace suite::e2e

@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 // The file name of a program named `stem`: "kiv", or "kiv.exe" on Windows.
 std::string program_file_name(const std::string& stem);
 
+// The command of the last line of `report` that runs its failed cases
+// again, after its intro; empty when it has none.
+std::string rerun_command(const std::string& report);
+
 struct SuiteRun {
   int status = 0;
   std::string out;
