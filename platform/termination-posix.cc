@@ -30,4 +30,13 @@ std::string_view signal_name(int signal) {
   }
 }
 
+// bash runs on the same system, and numbers signals as it does.
+std::string_view bash_signal_name(int signal) {
+  return signal_name(signal);
+}
+
+int bash_signal_max() {
+  return NSIG - 1;
+}
+
 }  // namespace platform

@@ -23,7 +23,12 @@ TEST(TerminationText, NamesHowTheRunEnded) {
       {{.exit_code = static_cast<std::int32_t>(0xC000013Au)},
        "exited with status 0xC000013A (STATUS_CONTROL_C_EXIT)"},
       {{.exit_code = static_cast<std::int32_t>(0xC0000001u)}, "exited with status 0xC0000001"},
-      {{.exit_code = static_cast<std::int32_t>(0xFFFFFFFFu)}, "exited with status 0xFFFFFFFF"},
+      {{.exit_code = static_cast<std::int32_t>(0xC0000135u)},
+       "exited with status 0xC0000135 (STATUS_DLL_NOT_FOUND)"},
+      {{.exit_code = static_cast<std::int32_t>(0xDFFFFFFFu)}, "exited with status 0xDFFFFFFF"},
+      // With the customer bit set, a status is the program's own: `return -1`.
+      {{.exit_code = static_cast<std::int32_t>(0xE0000000u)}, "exited with code -536870912"},
+      {{.exit_code = static_cast<std::int32_t>(0xFFFFFFFFu)}, "exited with code -1"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(termination_text(row.termination), row.expected) << row.termination.exit_code;
@@ -34,6 +39,63 @@ TEST(TerminationText, AnUnnamedSignalKeepsItsNumber) {
   EXPECT_EQ(termination_text({.exit_code = -1, .signal = 123}), "killed by signal 123");
   EXPECT_EQ(termination_text({.exit_code = -1, .signal = 123, .core_dumped = true}),
             "killed by signal 123, core dumped");
+}
+
+TEST(ExitedNormally, OnlyASignalOrAnErrorStatusIsNoExitOfTheProgramsOwn) {
+  struct Row {
+    Termination termination;
+    bool exited;
+  };
+  const Row rows[] = {
+      {{.exit_code = 0}, true},
+      {{.exit_code = 127}, true},
+      {{.exit_code = 139}, true},
+      {{.exit_code = -1}, true},
+      {{.exit_code = static_cast<std::int32_t>(0xBFFFFFFFu)}, true},
+      {{.exit_code = static_cast<std::int32_t>(0xC0000000u)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xC0000005u)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xC00000FDu)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xC000013Au)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xC0000135u)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xDFFFFFFFu)}, false},
+      {{.exit_code = static_cast<std::int32_t>(0xE0000000u)}, true},
+      {{.exit_code = -1, .signal = 11, .core_dumped = true}, false},
+      {{.exit_code = -1, .signal = 9}, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(exited_normally(row.termination), row.exited) << termination_text(row.termination);
+  }
+  EXPECT_FALSE(has_exit_code({.exit_code = -1, .signal = 9}));
+  EXPECT_TRUE(has_exit_code({.exit_code = -1}));
+}
+
+TEST(BashStatusText, NamesWhatBashSaysOfTheCommandAndNothingForItsOwnStatus) {
+  struct Row {
+    std::int32_t status;
+    const char* expected;
+  };
+  // Signals that POSIX and Cygwin number alike.
+  const Row rows[] = {
+      {126, "bash could not run the command"},
+      {127, "bash could not find the command"},
+      {130, "the command was killed by signal 2 (SIGINT)"},
+      {137, "the command was killed by signal 9 (SIGKILL)"},
+      {139, "the command was killed by signal 11 (SIGSEGV)"},
+      {0, ""},
+      {1, ""},
+      {125, ""},
+      {128, ""},
+      {255, ""},
+      {-1, ""},
+      {static_cast<std::int32_t>(0xC0000005u), ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(bash_status_text(row.status), row.expected) << row.status;
+  }
+  const int max = bash_signal_max();
+  EXPECT_GE(max, 31);
+  EXPECT_NE(bash_status_text(128 + max), "");
+  EXPECT_EQ(bash_status_text(128 + max + 1), "");
 }
 
 TEST(NtstatusName, NamesTheCommonCrashStatuses) {
@@ -49,6 +111,7 @@ TEST(NtstatusName, NamesTheCommonCrashStatuses) {
       {0xC0000094, "STATUS_INTEGER_DIVIDE_BY_ZERO"},
       {0xC0000374, "STATUS_HEAP_CORRUPTION"},
       {0xC000013A, "STATUS_CONTROL_C_EXIT"},
+      {0xC0000135, "STATUS_DLL_NOT_FOUND"},
       {0xC0000000, ""},
       {0, ""},
   };

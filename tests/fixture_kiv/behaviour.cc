@@ -54,6 +54,15 @@ std::string repeat(const std::string& value) {
   return out;
 }
 
+int parse_signal(const std::string& text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 1) {
+    throw std::runtime_error("bad signal number: " + text);
+  }
+  return number;
+}
+
 bool is_ready_form(const std::string& value) {
   return value == "none" || value == "dir" || value == "symlink" || value == "dangling" ||
          value == "misplaced";
@@ -80,6 +89,8 @@ Behaviour Behaviour::read(const std::filesystem::path& file) {
     } else if (rule.what == "stderr-repeat") {
       rule.what = "stderr";
       rule.value = repeat(rule.value);
+    } else if (rule.what == "signal") {
+      parse_signal(rule.value);
     } else if (!(rule.what == "ready" && is_ready_form(rule.value)) &&
                !(rule.what == "remove" && rule.value == "self")) {
       throw std::runtime_error("bad behaviour line: " + line);
@@ -117,6 +128,12 @@ std::optional<std::string> Behaviour::ready(std::string_view command) const {
 
 bool Behaviour::removes_itself(std::string_view command) const {
   return find("remove", command).has_value();
+}
+
+std::optional<int> Behaviour::signal(std::string_view command) const {
+  const auto value = find("signal", command);
+  if (!value) return std::nullopt;
+  return parse_signal(*value);
 }
 
 std::string unescape(std::string_view text) {

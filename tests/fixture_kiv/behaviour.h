@@ -18,6 +18,10 @@
 //   remove <command> self     once the command has run, the executable is no
 //                             longer at its path, so the next call cannot
 //                             start
+//   signal <command> <number> once the command has written its output, the
+//                             tool is killed by this signal, leaving no core
+//                             file (POSIX only; on Windows a crash is a
+//                             status, which "exit" gives: 0xC0000005)
 //
 // Texts take the escapes \n, \r, \t, \\ and \xHH.
 #pragma once
@@ -42,6 +46,7 @@ class Behaviour {
   std::optional<std::string> stdout_text(std::string_view command) const;
   std::optional<std::string> ready(std::string_view command) const;
   bool removes_itself(std::string_view command) const;
+  std::optional<int> signal(std::string_view command) const;
 
  private:
   struct Rule {

@@ -164,6 +164,7 @@ int run(int argc, char** argv) {
   if (std::fflush(stdout) != 0 || std::fflush(stderr) != 0)
     throw std::runtime_error("cannot write the output");
   if (behaviour.removes_itself(command)) remove_own_executable(self);
+  if (const auto signal = behaviour.signal(command)) die_by_signal(*signal);
   // Converted modulo 2^32: the process's status is these 32 bits.
   return static_cast<int>(code);
 }

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +66,24 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes) 
 
 void remove_own_executable(const std::filesystem::path& self) {
   if (::unlink(self.c_str()) != 0) fail("cannot remove " + self.string());
+}
+
+void die_by_signal(int signal) {
+  const struct rlimit no_core = {0, 0};
+  if (::setrlimit(RLIMIT_CORE, &no_core) != 0) fail("cannot turn core files off");
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  if (::sigemptyset(&action.sa_mask) != 0 || ::sigaction(signal, &action, nullptr) != 0) {
+    fail("cannot reset signal " + std::to_string(signal));
+  }
+  sigset_t only = {};
+  if (::sigemptyset(&only) != 0 || ::sigaddset(&only, signal) != 0 ||
+      ::sigprocmask(SIG_UNBLOCK, &only, nullptr) != 0) {
+    fail("cannot unblock signal " + std::to_string(signal));
+  }
+  if (::kill(::getpid(), signal) != 0) fail("cannot send signal " + std::to_string(signal));
+  // A signal whose default is to be ignored leaves the process alive.
+  throw std::runtime_error("signal " + std::to_string(signal) + " did not end the tool");
 }
 
 }  // namespace fixture_kiv

@@ -96,4 +96,9 @@ void remove_own_executable(const std::filesystem::path& self) {
   if (!::MoveFileExW(self.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) fail("MoveFileExW");
 }
 
+void die_by_signal(int signal) {
+  throw std::runtime_error("no signal " + std::to_string(signal) +
+                           " on Windows: a crash is a status, which \"exit\" gives");
+}
+
 }  // namespace fixture_kiv

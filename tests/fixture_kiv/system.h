@@ -29,4 +29,9 @@ bool create_new_file(const std::filesystem::path& path, std::string_view bytes);
 // be deleted on Windows, but it can be renamed). Throws std::runtime_error.
 void remove_own_executable(const std::filesystem::path& self);
 
+// Ends the process by `signal`, with its default action and no core file.
+// Throws std::runtime_error where the process lives on (on Windows, which
+// has no such signals).
+[[noreturn]] void die_by_signal(int signal);
+
 }  // namespace fixture_kiv
