@@ -1,5 +1,6 @@
 // A case's text, as every report gives it: its failure message, then what
-// the check showed beside it (the golden file it read, a line diff), then
+// the check showed beside it (the golden file it read, a line diff) and the
+// runs before its last that did not exit normally, then
 // the records of its tool runs (tool_run_record.h), then, beside a message,
 // what the homes it dropped held (home_listing.h) and how to run it again by
 // hand (CaseResult::reproduction). Each part after the first
@@ -16,6 +17,7 @@
 // feed is added there only to set the parts that follow apart from it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "harness/home_listing.h"
@@ -31,10 +33,20 @@ struct CaseTextForm {
   bool message_ends_line = true;
 };
 
+// What a failed case shows beside its message: the check's own lines, then
+// a line for each earlier run that did not exit normally, since a crash of a
+// run the case only starts shows in no check.
+inline std::string beside_message_text(const CaseResult& result) {
+  if (result.outcome != CaseOutcome::kFailed) return result.beside_message;
+  std::string text = result.beside_message;
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  return text + earlier_abnormal_runs_text(result.runs);
+}
+
 // Whether the form gives the case any text, so that a report leaves out a
 // section (or a field, or an element's text) that would be empty.
 inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
-  return (form.message && (!result.message.empty() || !result.beside_message.empty() ||
+  return (form.message && (!result.message.empty() || !beside_message_text(result).empty() ||
                            !result.homes.empty() || !result.reproduction.empty())) ||
          (form.records && !result.runs.empty());
 }
@@ -45,7 +57,8 @@ inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
 template <typename WriteMessage, typename WriteText>
 void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&& write_message,
                      WriteText&& write_text) {
-  const bool beside = form.message && !result.beside_message.empty();
+  const std::string beside_text = form.message ? beside_message_text(result) : std::string();
+  const bool beside = !beside_text.empty();
   const bool records = form.records && !result.runs.empty();
   const bool homes = form.message && !result.homes.empty();
   const bool reproduction = form.message && !result.reproduction.empty();
@@ -63,7 +76,7 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
       write_text(std::string_view("\n"));
     }
   }
-  if (beside) write_part(result.beside_message);
+  if (beside) write_part(beside_text);
   if (records) write_part(tool_runs_text(result.name, result.runs));
   if (homes) {
     for (const HomeListing& listing : result.homes) {

@@ -113,5 +113,29 @@ TEST(CaseText, AFormLeavesOutItsPartsAndSaysWhetherAnythingIsLeft) {
   EXPECT_FALSE(has_case_text(reproducible, {.message = false}));
 }
 
+// The crash of a run that no check judges (a setup the case only starts)
+// shows next to the failure of the run after it, with the check's own lines.
+TEST(CaseText, AFailedCaseNamesAnEarlierRunThatDidNotExitBesideItsMessage) {
+  ToolRunRecord crashed = run("kiv setup recvr");
+  crashed.exit_code.reset();
+  crashed.abnormal_end = "killed by signal 6 (SIGABRT)";
+  CaseResult result{.name = "golden_a",
+                    .message = "boom",
+                    .runs = {crashed, run("kiv deliver")},
+                    .beside_message = "golden file: /g/deliver.exitcode\n"};
+  const std::string records = tool_runs_text("golden_a", result.runs);
+  const std::string line =
+      "an earlier run did not exit normally: tool run 1 (kiv setup recvr), killed by signal 6 "
+      "(SIGABRT)\n";
+  EXPECT_EQ(text_of(result, {}),
+            "boom\n\ngolden file: /g/deliver.exitcode\n" + line + "\n" + records);
+  result.beside_message.clear();
+  EXPECT_EQ(text_of(result, {}), "boom\n\n" + line + "\n" + records);
+  // A case cut short has no verdict for the line to explain.
+  result.outcome = CaseOutcome::kInterrupted;
+  result.message = Message();
+  EXPECT_EQ(text_of(result, {}), records);
+}
+
 }  // namespace
 }  // namespace harness

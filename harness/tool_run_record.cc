@@ -104,10 +104,10 @@ void append_tool_run_text(std::string& text, std::string_view case_name, std::si
           "interruption; its output until then\n";
       break;
   }
-  if (record.exit_code == -1) {
-    text += "exit code: none, the tool did not exit normally\n";
+  if (record.exit_code) {
+    text += "exit code: " + std::to_string(*record.exit_code) + "\n";
   } else {
-    text += "exit code: " + std::to_string(record.exit_code) + "\n";
+    text += "exit code: none, the tool did not exit normally\n";
   }
   if (!record.ended.empty()) text += "ended: " + record.ended + "\n";
   append_stream(text, "stdout", record.out);
@@ -119,6 +119,17 @@ std::string tool_runs_text(std::string_view case_name, std::span<const ToolRunRe
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i > 0) text += '\n';
     append_tool_run_text(text, case_name, i + 1, records[i]);
+  }
+  return text;
+}
+
+std::string earlier_abnormal_runs_text(std::span<const ToolRunRecord> records) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+    const ToolRunRecord& record = records[i];
+    if (record.abnormal_end.empty()) continue;
+    text += "an earlier run did not exit normally: tool run " + std::to_string(i + 1) + " (" +
+            record.command + "), " + record.abnormal_end + "\n";
   }
   return text;
 }

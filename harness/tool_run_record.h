@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,11 +69,16 @@ struct ToolRunRecord {
   // When an interruption cut the run short, what follows is what it had
   // written until then.
   CutShort cut_short = CutShort::kNo;
-  // -1 when the tool did not exit normally.
-  std::int32_t exit_code = -1;
-  // How the run ended, as platform::termination_text words it ("killed by
-  // signal 11 (SIGSEGV), core dumped"); no line when empty.
+  // None when the platform reported none (a POSIX run a signal ended); on
+  // Windows -1 is a code like any other.
+  std::optional<std::int32_t> exit_code = {};
+  // How the run ended, as the code that ran it words it ("killed by signal
+  // 11 (SIGSEGV), core dumped"); no line when empty.
   std::string ended = {};
+  // Set when the tool did not exit on its own (a signal, a crash status,
+  // what bash reports of a tool it could not run): how it ended, as above.
+  // A failed case names each such run before its last beside its message.
+  std::string abnormal_end = {};
   StreamExcerpt out = {};
   StreamExcerpt err = {};
 };
@@ -105,5 +111,15 @@ void append_tool_run_text(std::string& text, std::string_view case_name, std::si
 
 // Each record as above, numbered from 1, a blank line between two.
 std::string tool_runs_text(std::string_view case_name, std::span<const ToolRunRecord> records);
+
+// For a case that failed after a run that did not exit on its own: one line
+// for each such run before the last, whose check the failure usually is,
+// so that a crash is not taken for the tool's answer:
+//
+//   an earlier run did not exit normally: tool run 1 (kiv setup recvr), killed by signal 6
+//   (SIGABRT)
+//
+// "" when there is none.
+std::string earlier_abnormal_runs_text(std::span<const ToolRunRecord> records);
 
 }  // namespace harness

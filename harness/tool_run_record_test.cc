@@ -51,7 +51,6 @@ TEST(AppendToolRunText, TellsHowTheRunEndedAfterItsExitCode) {
   append_tool_run_text(text, "golden_x", 2,
                        {.command = "kiv list",
                         .home = "/tmp/h",
-                        .exit_code = -1,
                         .ended = "killed by signal 11 (SIGSEGV), core dumped",
                         .out = excerpt_of("part")});
   EXPECT_EQ(text,
@@ -85,6 +84,32 @@ TEST(AppendToolRunText, SaysHowAnInterruptionEndedTheRun) {
     EXPECT_EQ(text, "== golden_x: tool run 1 ==\ncommand: kiv\nstdin: closed\n" + line +
                         "exit code: 1\n-- stdout: empty --\n-- stderr: empty --\n");
   }
+}
+
+// On Windows -1 is what a tool's `return -1` exits with.
+TEST(AppendToolRunText, AnExitCodeOfMinusOneIsAnExitCode) {
+  std::string text;
+  append_tool_run_text(text, "golden_x", 1,
+                       {.command = "kiv list", .exit_code = -1, .ended = "exited with code -1"});
+  EXPECT_NE(text.find("\nexit code: -1\nended: exited with code -1\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("did not exit normally"), std::string::npos) << text;
+}
+
+TEST(EarlierAbnormalRunsText, NamesEachRunBeforeTheLastThatDidNotExit) {
+  const ToolRunRecord crashed{.command = "kiv setup recvr",
+                              .ended = "killed by signal 6 (SIGABRT)",
+                              .abnormal_end = "killed by signal 6 (SIGABRT)"};
+  const ToolRunRecord exited{.command = "kiv list", .exit_code = 1};
+  const ToolRunRecord runs[] = {crashed, exited, crashed, crashed};
+  EXPECT_EQ(earlier_abnormal_runs_text(runs),
+            "an earlier run did not exit normally: tool run 1 (kiv setup recvr), killed by signal "
+            "6 (SIGABRT)\n"
+            "an earlier run did not exit normally: tool run 3 (kiv setup recvr), killed by signal "
+            "6 (SIGABRT)\n");
+  // The last run is the one the report shows the failure of.
+  const ToolRunRecord last_only[] = {exited, crashed};
+  EXPECT_EQ(earlier_abnormal_runs_text(last_only), "");
+  EXPECT_EQ(earlier_abnormal_runs_text({}), "");
 }
 
 }  // namespace

@@ -69,9 +69,11 @@ std::string looked_up(const platform::Command& command) {
   }
 }
 
-void keep_output(harness::ToolRunRecord& record, const platform::CommandResult& result) {
-  record.exit_code = result.exit_code;
-  record.ended = platform::termination_text(result);
+void keep_output(harness::ToolRunRecord& record, const platform::Command& command,
+                 const platform::CommandResult& result) {
+  if (platform::has_exit_code(result)) record.exit_code = result.exit_code;
+  record.ended = ended_text(command, result);
+  record.abnormal_end = abnormal_end(command, result);
   record.out = harness::excerpt_of(result.stdout_bytes);
   record.err = harness::excerpt_of(result.stderr_bytes);
 }
@@ -93,7 +95,27 @@ struct RunNoted {
   RunNoted& operator=(const RunNoted&) = delete;
 };
 
+// What bash's status says of the tool, for a run through bash whose status
+// is bash's own; empty otherwise.
+std::string bash_meaning(const platform::Command& command, const platform::Termination& end) {
+  if (piped_script_of(command).empty() || !platform::exited_normally(end)) return "";
+  return platform::bash_status_text(end.exit_code);
+}
+
 }  // namespace
+
+std::string ended_text(const platform::Command& command, const platform::Termination& end) {
+  const std::string meaning = bash_meaning(command, end);
+  const std::string text = platform::termination_text(end);
+  return meaning.empty() ? text : text + ": " + meaning;
+}
+
+std::string abnormal_end(const platform::Command& command, const platform::Termination& end) {
+  if (!platform::exited_normally(end) || !bash_meaning(command, end).empty()) {
+    return ended_text(command, end);
+  }
+  return "";
+}
 
 platform::CommandResult run(const platform::Command& command) {
   if (!harness::journal_open()) return platform::run_process(command);
@@ -107,12 +129,12 @@ platform::CommandResult run(const platform::Command& command) {
   const RunNoted noted(record.command);
   try {
     platform::CommandResult result = platform::run_process(command);
-    keep_output(record, result);
+    keep_output(record, command, result);
     harness::record_tool_run(std::move(record));
     return result;
   } catch (const platform::InterruptedRun& interrupted) {
     record.cut_short = cut_short_of(interrupted.how());
-    keep_output(record, interrupted.captured());
+    keep_output(record, command, interrupted.captured());
     harness::record_tool_run(std::move(record));
     throw;
   } catch (const platform::Error& error) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/termination.h"
 #include "platform/testing/scoped_env.h"
 #include "support/isolated_home.h"
 #include "support/testing/kiv_binary_values.h"
+#include "support/tool_command.h"
 #include "support/tool_path.h"
 
 namespace support {
@@ -40,6 +46,49 @@ TEST(SettingsText, IsTheOneLineJsonWithTheToolTwice) {
 TEST(SettingsText, EscapesWhatWouldBreakTheJson) {
   EXPECT_EQ(settings_text("/a\"b\\c\nd\x01"),
             R"({"env":{"KIV":"/a\"b\\c\nd\u0001","LIVE":"/a\"b\\c\nd\u0001 live"},"hooks":{}})");
+}
+
+// Of what bash reports, only the piped form's run is bash's; a direct tool
+// may exit with any code it likes.
+TEST(AbnormalEnd, TellsACrashFromAnExitOfTheToolsOwnInEitherForm) {
+  const platform::Command direct{"/r/kiv", {"stop", "--all"}, {}};
+  const platform::Command piped = piped_tool_command("/h", "echo 'msg' | {} deliver x y");
+  const auto status = [](std::uint32_t bits) { return static_cast<std::int32_t>(bits); };
+  struct Row {
+    platform::Termination end;
+    const char* direct;
+    const char* piped;
+  };
+  const Row rows[] = {
+      {{.exit_code = 0}, "", ""},
+      {{.exit_code = 3}, "", ""},
+      {{.exit_code = 125}, "", ""},
+      {{.exit_code = 126}, "", "exited with code 126: bash could not run the command"},
+      {{.exit_code = 127}, "", "exited with code 127: bash could not find the command"},
+      {{.exit_code = 139},
+       "",
+       "exited with code 139: the command was killed by signal 11 (SIGSEGV)"},
+      {{.exit_code = 255}, "", ""},
+      {{.exit_code = -1}, "", ""},
+      {{.exit_code = status(0xE0000001u)}, "", ""},
+      {{.exit_code = -1, .signal = 9},
+       "killed by signal 9 (SIGKILL)",
+       "killed by signal 9 (SIGKILL)"},
+      {{.exit_code = status(0xC0000005u)},
+       "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)",
+       "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)"},
+      {{.exit_code = status(0xC0000135u)},
+       "exited with status 0xC0000135 (STATUS_DLL_NOT_FOUND)",
+       "exited with status 0xC0000135 (STATUS_DLL_NOT_FOUND)"},
+  };
+  for (const Row& row : rows) {
+    const std::string shown = platform::termination_text(row.end);
+    EXPECT_EQ(abnormal_end(direct, row.end), row.direct) << shown;
+    EXPECT_EQ(abnormal_end(piped, row.end), row.piped) << shown;
+    // Only bash's own statuses read otherwise in the record.
+    EXPECT_EQ(ended_text(direct, row.end), shown);
+  }
+  EXPECT_EQ(ended_text(piped, {.exit_code = 3}), "exited with code 3");
 }
 
 TEST(IsolatedHome, TwoHomesAreDistinct) {
