@@ -30,6 +30,10 @@ std::string_view signal_name(int signal) {
   }
 }
 
+bool only_without_an_exit(std::int32_t exit_code) {
+  return exit_code == -1;
+}
+
 // bash runs on the same system, and numbers signals as it does.
 std::string_view bash_signal_name(int signal) {
   return signal_name(signal);

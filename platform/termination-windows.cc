@@ -10,6 +10,10 @@ std::string_view signal_name(int) {
   return {};
 }
 
+bool only_without_an_exit(std::int32_t exit_code) {
+  return is_error_status(static_cast<std::uint32_t>(exit_code));
+}
+
 std::string_view bash_signal_name(int signal) {
   // A Windows bash is Cygwin's (MSYS2, Git for Windows), whose numbers are
   // BSD's rather than Linux's. It reports a native program that crashed as

@@ -45,6 +45,11 @@ inline bool exited_normally(const Termination& termination) {
          !is_error_status(static_cast<std::uint32_t>(termination.exit_code));
 }
 
+// Whether only a child that did not exit normally is observed with
+// `exit_code`: on POSIX -1, the code of a child a signal ended, since an
+// exit gives 0 to 255; on Windows an error status.
+bool only_without_an_exit(std::int32_t exit_code);
+
 // The end as a person reads it, in one line:
 //   "exited with code 3"
 //   "exited with code -1"

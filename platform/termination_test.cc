@@ -69,6 +69,18 @@ TEST(ExitedNormally, OnlyASignalOrAnErrorStatusIsNoExitOfTheProgramsOwn) {
   EXPECT_TRUE(has_exit_code({.exit_code = -1}));
 }
 
+// POSIX observes -1 for a child a signal ended, and exits give 0 to 255;
+// Windows children exit with any code, but an error status is no exit.
+TEST(OnlyWithoutAnExit, IsMinusOneOnPosixAndAnErrorStatusOnWindows) {
+  for (const std::int32_t code : {0, 1, 127, 139, 255}) {
+    EXPECT_FALSE(only_without_an_exit(code)) << code;
+  }
+  const bool minus_one = only_without_an_exit(-1);
+  const bool error_status = only_without_an_exit(static_cast<std::int32_t>(0xC0000005u));
+  EXPECT_NE(minus_one, error_status);
+  EXPECT_EQ(signal_name(11).empty(), error_status);
+}
+
 TEST(BashStatusText, NamesWhatBashSaysOfTheCommandAndNothingForItsOwnStatus) {
   struct Row {
     std::int32_t status;
