@@ -83,4 +83,12 @@ void note_write_failed(std::string message) {
   if (CaseJournal* journal = current_journal) journal->write_failed(std::move(message));
 }
 
+void note_immediate_write(ImmediateWrite write) {
+  if (CaseJournal* journal = current_journal) journal->immediate_write(std::move(write));
+}
+
+void note_warning(std::string text) {
+  if (CaseJournal* journal = current_journal) journal->warn(std::move(text));
+}
+
 }  // namespace harness

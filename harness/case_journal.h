@@ -51,6 +51,11 @@ class CaseJournal : public platform::ThreadListener {
   // A write the user asked for (a dumped value) that could not be made: the
   // run fails.
   virtual void write_failed(std::string /*message*/) {}
+  // On the case's own thread: a file written at once, or left out.
+  virtual void immediate_write(ImmediateWrite /*write*/) {}
+  // On the case's own thread: what the user should know even when the case
+  // passes (a golden value only a crash meets), shown once the run ends.
+  virtual void warn(std::string /*text*/) {}
 
  protected:
   ~CaseJournal() = default;
@@ -66,6 +71,8 @@ void note_output_held(std::string command, std::chrono::nanoseconds waited);
 void show_beside_message(std::string lines);
 void offer_write(WriteOffer offer);
 void note_write_failed(std::string message);
+void note_immediate_write(ImmediateWrite write);
+void note_warning(std::string text);
 
 // Into the calling thread's journal, as above; nothing when it has none.
 void note_run_started(std::string command);

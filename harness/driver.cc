@@ -18,6 +18,7 @@
 #include "harness/selection.h"
 #include "harness/shard.h"
 #include "harness/shuffle.h"
+#include "platform/path_text.h"
 
 namespace harness {
 
@@ -150,6 +151,13 @@ class WatchedReport final : public RunObserver {
 
 // A home that stays is not a failure of its case, but is never left
 // without a word: it may hold what the tool wrote, and it takes space.
+void warn_of_case_warnings(std::span<const CaseResult> results, std::ostream& err) {
+  for (const CaseResult& result : results) {
+    for (const std::string& text : result.warnings)
+      err << "warning: " << result.name << ": " << report_text(text) << std::endl;
+  }
+}
+
 void warn_of_leftover_homes(std::span<const CaseResult> results, std::ostream& err) {
   for (const CaseResult& result : results) {
     for (const std::string& path : result.leftover_homes) {
@@ -370,6 +378,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     context.err << "error: the run stopped: " << error.what() << std::endl;
     return kFailureStatus;
   }
+  warn_of_case_warnings(execution.results, context.err);
   warn_of_leftover_homes(execution.results, context.err);
   add_reproductions(selected, execution.results);
 
@@ -379,23 +388,24 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   platform::EnvOverrides rerun_env = context.suite.rerun_environment;
   for (auto& cleared : cleared_for_rerun(engine))
     rerun_env.push_back(std::move(cleared));
-  const RunEnd run{.results = execution.results,
-                   .not_run = not_run,
-                   .not_run_reason = not_run.empty() ? ""
-                                     : execution.stopped_by_failure
-                                         ? "--fail-fast stopped the run after a failure"
-                                         : "the run was interrupted",
-                   .filtered_out = cases.size() - selected.size(),
-                   .elapsed = execution.elapsed,
-                   .blessing = options.bless,
-                   .shard = shard,
-                   .suite_words = context.suite.closing_words
-                                      ? context.suite.closing_words(*modes, execution.results)
-                                      : ClosingWords{},
-                   .rerun = context.program.empty()
-                                ? std::string()
-                                : rerun_line(context.program, rerun_env, execution.results,
-                                             not_run)};
+  const RunEnd run{
+      .results = execution.results,
+      .not_run = not_run,
+      .not_run_reason = not_run.empty() ? ""
+                        : execution.stopped_by_failure
+                            ? "--fail-fast stopped the run after a failure"
+                            : "the run was interrupted",
+      .filtered_out = cases.size() - selected.size(),
+      .elapsed = execution.elapsed,
+      .blessing = options.bless,
+      .dump_dir = modes->dump_dir ? platform::path_to_utf8(*modes->dump_dir) : std::string(),
+      .shard = shard,
+      .suite_words = context.suite.closing_words
+                         ? context.suite.closing_words(*modes, execution.results)
+                         : ClosingWords{},
+      .rerun = context.program.empty()
+                   ? std::string()
+                   : rerun_line(context.program, rerun_env, execution.results, not_run)};
   reporter.end(run);
   const bool writes_failed = report_write_errors(execution.results, context.err);
   const int status =

@@ -91,6 +91,7 @@ void JsonReport::end(const RunEnd& run) {
   write_shard();
   write_leftover_homes(run.results);
   write_offered_writes(run);
+  write_dump(run);
   if (!run.rerun.empty()) out_ << R"(,"rerun":)" << json_string(run.rerun);
   out_ << '}' << std::endl;
 }
@@ -112,6 +113,25 @@ void JsonReport::write_offered_writes(const RunEnd& run) {
     }
     out_ << ']';
   }
+}
+
+void JsonReport::write_dump(const RunEnd& run) {
+  if (run.dump_dir.empty()) return;
+  std::size_t dumped = 0;
+  std::string left_out;
+  for (const CaseResult& result : run.results) {
+    for (const ImmediateWrite& write : result.immediate_writes) {
+      if (write.left_out_because.empty()) {
+        ++dumped;
+        continue;
+      }
+      left_out += std::string(left_out.empty() ? "" : ",") + R"({"name":)" +
+                  json_string(result.name) + R"(,"path":)" + json_string(write.path) +
+                  R"(,"why":)" + json_string(write.left_out_because) + "}";
+    }
+  }
+  out_ << R"(,"dumped":)" << dumped << R"(,"dump_dir":)" << json_string(run.dump_dir)
+       << R"(,"not_dumped":[)" << left_out << ']';
 }
 
 void JsonReport::write_leftover_homes(std::span<const CaseResult> results) {

@@ -31,10 +31,13 @@
 // The suite's last event names, in "leftover_homes", any home that could not
 // be removed, with its case; with --bless, in "blessed" and "not_blessed",
 // the files the cases offered (write_offer.h) that were written and those
-// that were not (their case did not pass, or the write failed); in "rerun",
-// after a failure, the command that runs the failed cases again. A shard's
-// run says which shard it is in both suite events, as "shard" (counted from
-// 1, as --partition counts) and "shard_count".
+// that were not (their case did not pass, or the write failed); with
+// --dump, in "dumped" and "dump_dir", how many files the cases wrote at
+// once into which directory, and in "not_dumped" (name, path, why) those
+// they left out; in "rerun", after a failure, the command that runs the
+// failed cases again. A shard's run says which shard it is in both suite
+// events, as "shard" (counted from 1, as --partition counts) and
+// "shard_count".
 #pragma once
 
 #include <chrono>
@@ -74,6 +77,8 @@ class JsonReport final : public Reporter {
   // With --bless, the "blessed" (name, path, change) and "not_blessed"
   // (name, path) fields, each a list, empty or not.
   void write_offered_writes(const RunEnd& run);
+  // With --dump, the "dumped", "dump_dir" and "not_dumped" fields.
+  void write_dump(const RunEnd& run);
   void write_shard();
 
   std::ostream& out_;

@@ -44,6 +44,9 @@ struct RunEnd {
   // Whether --bless was given: the JSON report then lists the offered
   // writes, made or not.
   bool blessing = false;
+  // The directory of --dump, as UTF-8; empty without it. The JSON report
+  // then counts the values written there and names those left out.
+  std::string dump_dir = {};
   // The shard the run ran, when it ran one.
   std::optional<Shard> shard = {};
   ClosingWords suite_words = {};

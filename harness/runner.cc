@@ -38,6 +38,8 @@ struct Outcome {
   std::string beside_message;
   std::vector<WriteOffer> write_offers;
   std::vector<std::string> write_errors;
+  std::vector<ImmediateWrite> immediate_writes;
+  std::vector<std::string> warnings;
   // Until when an interruption that comes still turns the verdict, whatever
   // the case did: it may have ended one of the case's tool runs before the
   // suite heard of it (ThreadListener::run_unsettled). The clock's start
@@ -129,6 +131,10 @@ class WorkerJournal final : public CaseJournal {
   void write_failed(std::string message) override {
     outcome_.write_errors.push_back(std::move(message));
   }
+  void immediate_write(ImmediateWrite write) override {
+    outcome_.immediate_writes.push_back(std::move(write));
+  }
+  void warn(std::string text) override { outcome_.warnings.push_back(std::move(text)); }
 
   void record(ToolRunRecord record) override { tell(std::move(record)); }
 
@@ -413,6 +419,8 @@ class Coordinator {
     }
     result.beside_message = std::move(outcome.beside_message);
     result.write_errors = std::move(outcome.write_errors);
+    result.immediate_writes = std::move(outcome.immediate_writes);
+    result.warnings = std::move(outcome.warnings);
     write_if_passed(result, outcome);
     outcome.error = nullptr;
     observer_.case_finished(result);

@@ -49,6 +49,10 @@ struct CaseResult {
   std::vector<OfferedWrite> offered_writes = {};
   // Offered or asked-for writes that could not be made; each fails the run.
   std::vector<std::string> write_errors = {};
+  // Files written at once (dumped values) or left out, in the order told.
+  std::vector<ImmediateWrite> immediate_writes = {};
+  // Warnings the case told (CaseJournal::warn), shown once the run ends.
+  std::vector<std::string> warnings = {};
 };
 
 // The tool run a case has going, for the notice of a case that runs long.

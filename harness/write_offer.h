@@ -29,4 +29,13 @@ struct OfferedWrite {
   bool written = false;
 };
 
+// A file a case writes at once at the user's asking rather than offers
+// (under --dump, a value), or leaves out.
+struct ImmediateWrite {
+  // As UTF-8 text.
+  std::string path;
+  // Empty when it was written; else why not, as a phrase for the report.
+  std::string left_out_because = {};
+};
+
 }  // namespace harness

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/path_text.h"
+
 namespace support {
 namespace {
 
@@ -67,12 +69,45 @@ std::string golden_changes_text(std::span<const CaseResult> results) {
   return text;
 }
 
+std::size_t dumped_count(std::span<const CaseResult> results) {
+  std::size_t count = 0;
+  for (const CaseResult& result : results) {
+    for (const harness::ImmediateWrite& write : result.immediate_writes)
+      count += write.left_out_because.empty() ? 1 : 0;
+  }
+  return count;
+}
+
+std::string dumped_line(std::size_t count, std::string_view dir) {
+  return "dumped " + std::to_string(count) + (count == 1 ? " golden value" : " golden values") +
+         " into " + std::string(dir);
+}
+
+std::string not_dumped_text(std::span<const CaseResult> results) {
+  std::string lines;
+  for (const CaseResult& result : results) {
+    for (const harness::ImmediateWrite& write : result.immediate_writes) {
+      if (write.left_out_because.empty()) continue;
+      lines += "    " + std::string(result.name) + ": " + write.path + " (" +
+               write.left_out_because + ")\n";
+    }
+  }
+  // Only a run that did not exit normally leaves a value out
+  // (golden_observed.h).
+  return lines.empty() ? "" : "\nnot dumped, since the run did not exit normally:\n" + lines;
+}
+
 harness::ClosingWords closing_words(const harness::RunModes& modes,
                                     std::span<const CaseResult> results) {
   harness::ClosingWords words;
   if (modes.bless) {
     words.before_summary = golden_changes_text(results);
     words.after_summary.push_back(blessed_line(blessed_count(results)));
+  }
+  if (modes.dump_dir) {
+    words.before_summary += not_dumped_text(results);
+    words.after_summary.push_back(
+        dumped_line(dumped_count(results), platform::path_to_utf8(*modes.dump_dir)));
   }
   return words;
 }
