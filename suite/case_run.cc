@@ -13,8 +13,9 @@ namespace {
 // the exit code, then standard output when the contract says the case
 // compares it. The golden output is read only once the exit code matched.
 template <typename ContractCommand>
-platform::CommandResult settle(platform::CommandResult run, const ContractCommand& command) {
-  support::observe_golden_values(command.key, run, command.compares_stdout);
+platform::CommandResult settle(const platform::Command& ran, const ContractCommand& command) {
+  platform::CommandResult run = support::run_checked(ran, command.launch_failed);
+  support::observe_golden_values(command.key, ran, run, command.compares_stdout);
   support::check_exit_code(run, command.key, command.exit_mismatch);
   if (command.compares_stdout) support::check_stdout(run, command.key);
   return run;
@@ -31,15 +32,12 @@ platform::Command direct_command(const support::IsolatedHome& home,
 
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::DirectCommand& command) {
-  return settle(support::run_checked(direct_command(home, command.args), command.launch_failed),
-                command);
+  return settle(direct_command(home, command.args), command);
 }
 
 platform::CommandResult run_case_command(const support::IsolatedHome& home,
                                          const contract::PipedCommand& command) {
-  return settle(support::run_checked(support::piped_tool_command(home.path(), command.script),
-                                     command.launch_failed),
-                command);
+  return settle(support::piped_tool_command(home.path(), command.script), command);
 }
 
 }  // namespace suite

@@ -51,6 +51,26 @@ TEST_F(GoldenPosixTest, TheReRunLinePastedIntoAShellRunsTheFailedCaseWithItsTool
   EXPECT_EQ(seen, (std::vector<std::string>{"kiv stop --all", "kiv stop nosuchid"}));
 }
 
+// No POSIX exit gives -1, which the suite observes for a run a signal
+// ended: a golden -1, blessed before crashes were refused, is a crash.
+TEST_F(GoldenPosixTest, AGoldenMinusOneIsWarnedOfNamingTheFile) {
+  write_golden("stop_all.exitcode", "-1\n");
+  write_behaviour(default_tool(), {"signal stop 9"});
+  const std::string warning =
+      "warning: golden_stop_all: " + shown_golden_path("stop_all.exitcode") +
+      " holds -1, which only a run that did not exit normally gives here";
+  const SuiteRun met = run_suite({"--exact", "golden_stop_all"});
+  EXPECT_THAT(met.err, HasSubstr(warning)) << met.out;
+  // A tool that exits fails the check, and is warned of all the same.
+  write_behaviour(default_tool(), {});
+  const SuiteRun missed = run_suite({"--exact", "golden_stop_all"});
+  EXPECT_EQ(missed.status, 101);
+  EXPECT_THAT(missed.err, HasSubstr(warning));
+  // Nothing for a file that holds an exit.
+  write_golden("stop_all.exitcode", "0\n");
+  EXPECT_EQ(run_suite({"--exact", "golden_stop_all"}).err, "");
+}
+
 TEST_F(GoldenPosixTest, AFullDiskKeepsTheOldFileWholeAndFailsTheRunWithThePath) {
   if (::mount("tmpfs", golden_dir().c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);

@@ -141,14 +141,14 @@ TEST_F(GoldenTest, BlessWithDumpOrWithListIsRefused) {
 // The cases, in registry order, that a run fails when the tool exits with
 // another code than the golden one from each of the commands `failing`
 // (their first word), and the run skips the cases whose names hold
-// `skipped`.
+// `skipped` (none when empty).
 std::vector<std::string> failed_by(const std::vector<std::string>& failing,
                                    const std::string& skipped) {
   std::vector<std::string> failed;
   const std::vector<std::string> names = case_names();
   const auto calls = calls_by_case();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].find(skipped) != std::string::npos) continue;
+    if (!skipped.empty() && names[i].find(skipped) != std::string::npos) continue;
     // Only the case's own command has its exit code judged: the one whose
     // golden files it settles.
     const bool fails = std::any_of(calls[i].begin(), calls[i].end(), [&](const CaseCall& call) {
@@ -159,6 +159,145 @@ std::vector<std::string> failed_by(const std::vector<std::string>& failing,
     if (fails) failed.push_back(names[i]);
   }
   return failed;
+}
+
+// A run that did not exit on its own is never golden, whichever form ran
+// it: a crash of the tool, or bash's status for a tool that a signal ended.
+struct CrashRow {
+  std::string what;
+  std::string name;
+  std::vector<std::string> behaviour;
+  std::string how;
+};
+
+std::vector<CrashRow> crash_rows() {
+  const Crash stop = crash_of("stop");
+  const Crash list = crash_of("list");
+  const Crash deliver = crash_of("deliver");
+  return {
+      {"direct", "golden_stop_all", {stop.behaviour}, stop.direct},
+      {"direct, with standard output compared", "golden_list_empty", {list.behaviour}, list.direct},
+      {"piped", "golden_deliver_no_target", {deliver.behaviour}, deliver.piped},
+      {"piped, bash's status for SIGSEGV",
+       "golden_deliver_no_target",
+       {"exit deliver 139"},
+       "exited with code 139: the command was killed by signal 11 (SIGSEGV)"},
+  };
+}
+
+TEST_F(GoldenTest, BlessNeverWritesWhatACrashedRunObservedAndFailsItsCase) {
+  for (const CrashRow& row : crash_rows()) {
+    SCOPED_TRACE(row.what);
+    write_behaviour(default_tool(), row.behaviour);
+    const std::string key = golden_key(row.name);
+    std::vector<std::string> before;
+    for (const std::string& file : golden_files_of(row.name))
+      before.push_back(golden(file));
+    const SuiteRun run = run_suite({"--bless", "--exact", row.name});
+    EXPECT_EQ(run.status, 101) << run.out << run.err;
+    std::vector<std::string> after;
+    for (const std::string& file : golden_files_of(row.name)) {
+      after.push_back(golden(file));
+      // The list of files not blessed names each one.
+      EXPECT_THAT(run.out,
+                  HasSubstr("    " + row.name + ": " + shown_golden_path(file) + " (failed)\n"));
+    }
+    EXPECT_EQ(after, before);
+    const std::string message = failure_block(run.out, row.name);
+    EXPECT_THAT(message,
+                HasSubstr("did not exit normally (" + row.how + "); a crash is never blessed"));
+    EXPECT_THAT(message, HasSubstr("the run of "));
+    EXPECT_THAT(run.out, HasSubstr("\nblessed 0 golden files\n"));
+  }
+}
+
+// A direct tool may exit with any code, also those bash gives a crash; and
+// a run the case only starts fails nothing when it crashes.
+TEST_F(GoldenTest, BlessTakesAnyExitOfTheToolsOwnAndIgnoresARunNoCheckJudges) {
+  for (const std::string code : {"127", "139"}) {
+    write_behaviour(default_tool(), {"exit stop " + code});
+    const SuiteRun run = run_suite({"--bless", "--exact", "golden_stop_all"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(golden("stop_all.exitcode"), code + "\n");
+  }
+  // Setup writes its marker before it crashes, so the delivery goes through.
+  write_behaviour(default_tool(), {crash_of("setup").behaviour});
+  const SuiteRun run = run_suite({"--bless", "--exact", "golden_deliver"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(GoldenTest, DumpLeavesOutEachValueOfACrashedRunNamingItAndWhy) {
+  const Crash stop = crash_of("stop");
+  const Crash list = crash_of("list");
+  const Crash deliver = crash_of("deliver");
+  write_behaviour(default_tool(), {stop.behaviour, list.behaviour, deliver.behaviour});
+  const fs::path dump = scratch() / "dump";
+  const SuiteRun run = run_suite({"--dump", platform::path_to_utf8(dump)});
+  EXPECT_EQ(run.status, 101);
+  const std::vector<std::string> crashed = failed_by({"stop", "list", "deliver"}, "");
+  ASSERT_FALSE(crashed.empty());
+  std::vector<std::string> dumped;
+  std::size_t left_out = 0;
+  for (const std::string& name : case_names()) {
+    const bool crashes = std::find(crashed.begin(), crashed.end(), name) != crashed.end();
+    for (const std::string& file : golden_files_of(name)) {
+      if (!crashes) {
+        dumped.push_back(file);
+        continue;
+      }
+      ++left_out;
+      const std::string how = name.find("deliver") != std::string::npos ? deliver.piped
+                              : name.find("list") != std::string::npos  ? list.direct
+                                                                        : stop.direct;
+      EXPECT_THAT(run.out, HasSubstr("    " + name + ": " + platform::path_display(dump / file) +
+                                     " (" + how + ")\n"));
+    }
+  }
+  std::sort(dumped.begin(), dumped.end());
+  EXPECT_EQ(platform::entry_names(dump), dumped);
+  EXPECT_THAT(run.out, HasSubstr("\nnot dumped, since the run did not exit normally:\n"));
+  EXPECT_GT(left_out, 0u);
+  // The dump names itself, after the summary and before the re-run line.
+  const std::string line = "dumped " + std::to_string(dumped.size()) + " golden values into " +
+                           platform::path_display(dump) + "\n";
+  EXPECT_THAT(run.out, HasSubstr("\n" + line + "to run the failed cases again: "));
+}
+
+TEST_F(GoldenTest, TheDumpLineFollowsTheSummaryInEveryForm) {
+  const fs::path dump = scratch() / "dump";
+  const std::string dir = platform::path_to_utf8(dump);
+  const std::string line = "dumped 1 golden value into " + platform::path_display(dump);
+  const SuiteRun text = run_suite({"--dump", dir, "--exact", "golden_stop_all"});
+  EXPECT_EQ(text.status, 0) << text.out << text.err;
+  EXPECT_EQ(last_line(text.out), line);
+  // JUnit: on standard error, as the re-run line.
+  const SuiteRun junit =
+      run_suite({"--format", "junit", "--dump", dir, "--exact", "golden_stop_all"});
+  EXPECT_TRUE(junit.out.ends_with("</testsuite>\n"));
+  EXPECT_EQ(junit.err, line + "\n");
+  // JSON: fields of the last event.
+  write_behaviour(default_tool(), {crash_of("stop").behaviour});
+  const SuiteRun json =
+      run_suite({"--format", "json", "--dump", dir, "--exact", "golden_stop_all"});
+  const std::string last = last_line(json.out);
+  EXPECT_THAT(last, HasSubstr(R"(,"dumped":0,"dump_dir":)"));
+  EXPECT_THAT(last, HasSubstr(R"("not_dumped":[{"name":"golden_stop_all","path":)"));
+  EXPECT_THAT(last, HasSubstr(R"(,"why":")"));
+  EXPECT_THAT(json.out, Not(HasSubstr("dumped 0")));
+}
+
+// The crash of a run no check judges shows next to the failure it leads to.
+TEST_F(GoldenTest, ACaseWhoseEarlierRunCrashedSaysSoBesideItsMessage) {
+  const Crash setup = crash_of("setup");
+  write_behaviour(default_tool(), {setup.behaviour, "ready setup none"});
+  const SuiteRun run = run_suite({"--exact", "golden_deliver"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(
+      failure_block(run.out, "golden_deliver"),
+      exit_code_mismatch("deliver", "1", std::to_string(std::stoi(golden("deliver.exitcode")))));
+  const std::string beside = beside_block(run.out, "golden_deliver");
+  EXPECT_THAT(beside, HasSubstr("\nan earlier run did not exit normally: tool run 1 ("));
+  EXPECT_THAT(beside, HasSubstr(" setup recvr), " + setup.direct + "\n"));
 }
 
 TEST_F(GoldenTest, AFailingRunEndsWithTheLineThatRunsItsFailedCasesAgain) {

@@ -25,6 +25,27 @@ bool is_piped(const ToolCall& call) {
   return call.command.find(" deliver ") != std::string::npos;
 }
 
+// 0xFFFFFFFF is what a tool's `return -1` exits with: a code like any other,
+// in every form of the report, and one --bless takes.
+TEST_F(SpineWindowsTest, MinusOneIsAnExitCodeThatBlessTakes) {
+  write_behaviour(default_tool(), {"exit stop -1"});
+  const SuiteRun run = run_suite({"--exact", "golden_stop_all"});
+  EXPECT_EQ(run.status, 101);
+  const std::string record = record_block(run.out, "golden_stop_all", 1);
+  EXPECT_EQ(record_field(record, "exit code"), "-1") << record;
+  EXPECT_EQ(record_field(record, "ended"), "exited with code -1") << record;
+  for (const std::string format : {"json", "junit"}) {
+    const SuiteRun other = run_suite({"--format", format, "--exact", "golden_stop_all"});
+    EXPECT_THAT(other.out, ::testing::HasSubstr("exit code: -1")) << format;
+    EXPECT_THAT(other.out, Not(::testing::HasSubstr("did not exit normally"))) << format;
+  }
+  EXPECT_THAT(run.out, Not(::testing::HasSubstr("did not exit normally")));
+  const SuiteRun blessed = run_suite({"--bless", "--exact", "golden_stop_all"});
+  EXPECT_EQ(blessed.status, 0) << blessed.out;
+  EXPECT_EQ(platform::read_file(golden_dir() / "stop_all.exitcode"), "-1\n");
+  EXPECT_EQ(run_suite({"--exact", "golden_stop_all"}).status, 0);
+}
+
 TEST_F(SpineWindowsTest, ARecordGivesTheVariablesAndTheCommandLineAndNoScript) {
   write_behaviour(default_tool(), {"exit setup 3"});
   const SuiteRun run = run_suite({"--exact", "golden_setup"});

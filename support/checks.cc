@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/termination.h"
 #include "platform/utf8.h"
 #include "support/golden.h"
 #include "support/line_diff.h"
@@ -46,9 +47,15 @@ void check_exit_code(const platform::CommandResult& run, std::string_view key,
                      std::string_view message) {
   if (harness::run_modes().bless) return;
   const std::int32_t expected = expected_exit_code(key);
+  const std::string shown = platform::path_display(golden_dir() / exit_code_file_name(key));
+  if (platform::only_without_an_exit(expected)) {
+    // Blessed from a crash before crashes were refused.
+    harness::note_warning(shown + " holds " + std::to_string(expected) +
+                          ", which only a run that did not exit normally gives here; bless the "
+                          "case again from a run that exits");
+  }
   if (run.exit_code == expected) return;
-  harness::show_beside_message(
-      "golden file: " + platform::path_display(golden_dir() / exit_code_file_name(key)) + "\n");
+  harness::show_beside_message("golden file: " + shown + "\n");
   check_equal(run.exit_code, expected, message);
 }
 

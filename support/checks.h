@@ -30,7 +30,9 @@ void check_equal(std::int64_t left, std::int64_t right, std::string_view message
 void check_bytes_equal(std::string_view left, std::string right);
 
 // The observed exit code against the key's golden one, read only now. A
-// mismatch also shows the golden file's path beside the message. Under
+// mismatch also shows the golden file's path beside the message. A golden
+// value that only a run that did not exit normally gives (-1 on POSIX) is
+// warned of, naming the file, whatever the outcome. Under
 // --bless it holds: the observed value is the one to keep
 // (golden_observed.h).
 void check_exit_code(const platform::CommandResult& run, std::string_view key,

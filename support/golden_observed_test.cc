@@ -16,6 +16,7 @@
 #include "support/golden.h"
 #include "support/testing/failure_of.h"
 #include "support/testing/golden_journal.h"
+#include "support/tool_command.h"
 
 namespace support {
 namespace {
@@ -30,6 +31,9 @@ platform::CommandResult run_of(std::int32_t exit_code, std::string_view out) {
   run.stdout_bytes.commit(out.size());
   return run;
 }
+
+// A direct command: its run's status is the tool's own.
+const platform::Command kTool{"/r/kiv", {"list"}, {}};
 
 class GoldenObserved : public ::testing::Test {
  protected:
@@ -79,7 +83,7 @@ TEST_F(GoldenObserved, BlessHoldsTheChecksAndOffersOnlyTheFilesThatDiffer) {
   write("list_empty.stdout", "old\n");
   GoldenJournal journal({.bless = true});
   const platform::CommandResult run = run_of(0, "new\n");
-  observe_golden_values("list_empty", run, true);
+  observe_golden_values("list_empty", kTool, run, true);
   EXPECT_EQ(failure_of([&] { check_exit_code(run_of(5, ""), "list_empty", "m"); }), "");
   EXPECT_EQ(failure_of([&] { check_stdout(run, "list_empty"); }), "");
   // " 0\r\n" already yields 0; only the output is offered, and nothing is
@@ -97,7 +101,7 @@ TEST_F(GoldenObserved, BlessHoldsTheChecksAndOffersOnlyTheFilesThatDiffer) {
 
 TEST_F(GoldenObserved, BlessOffersAMissingFileAndSaysItWasMissing) {
   GoldenJournal journal({.bless = true});
-  observe_golden_values("stop_all", run_of(2, "ignored"), false);
+  observe_golden_values("stop_all", kTool, run_of(2, "ignored"), false);
   ASSERT_EQ(journal.offers.size(), 1u);
   EXPECT_TRUE(journal.offers[0].change.starts_with("    (missing or unreadable until now)\n"));
   journal.offers[0].write();
@@ -111,7 +115,8 @@ TEST_F(GoldenObserved, DumpWritesEveryValueAtOnceAndTheChecksJudgeAsAlways) {
   const platform::TempDir dump = platform::TempDir::create();
   GoldenJournal journal({.dump_dir = dump.path()});
   const platform::CommandResult run = run_of(3, "a line\n");
-  observe_golden_values("list_empty", run, true);
+  observe_golden_values("list_empty", kTool, run, true);
+  EXPECT_EQ(journal.immediate.size(), 2u);
   // The output is there although the exit-code check, which comes first,
   // fails.
   EXPECT_EQ(platform::read_file(dump.path() / "list_empty.exitcode"), "3\n");
@@ -125,12 +130,39 @@ TEST_F(GoldenObserved, ADumpThatCannotBeWrittenIsToldAndTheCaseGoesOn) {
   const platform::TempDir scratch = platform::TempDir::create();
   platform::write_file(scratch.path() / "file", "");
   GoldenJournal journal({.dump_dir = scratch.path() / "file"});
-  observe_golden_values("setup", run_of(0, ""), false);
+  observe_golden_values("setup", kTool, run_of(0, ""), false);
   ASSERT_EQ(journal.errors.size(), 1u);
   EXPECT_NE(
       journal.errors[0].find(platform::path_display(scratch.path() / "file" / "setup.exitcode")),
       std::string::npos)
       << journal.errors[0];
+}
+
+// What a run that did not exit observed is no golden value: --dump leaves it
+// out and says why, --bless fails the case and names the files.
+TEST_F(GoldenObserved, ARunThatDidNotExitIsNeverWrittenUnderBlessOrDump) {
+  write("list_empty.exitcode", "0\n");
+  // An error status is no exit on either platform (POSIX never gives one).
+  const platform::CommandResult crashed = run_of(static_cast<std::int32_t>(0xC0000005u), "half");
+  const std::string how = abnormal_end(kTool, crashed);
+  ASSERT_FALSE(how.empty());
+
+  const platform::TempDir dump = platform::TempDir::create();
+  GoldenJournal dumping({.dump_dir = dump.path()});
+  EXPECT_EQ(failure_of([&] { observe_golden_values("list_empty", kTool, crashed, true); }), "");
+  EXPECT_TRUE(platform::entry_names(dump.path()).empty());
+  ASSERT_EQ(dumping.immediate.size(), 2u);
+  EXPECT_EQ(dumping.immediate[0].path, platform::path_to_utf8(dump.path() / "list_empty.exitcode"));
+  EXPECT_EQ(dumping.immediate[1].path, platform::path_to_utf8(dump.path() / "list_empty.stdout"));
+  EXPECT_EQ(dumping.immediate[0].left_out_because, how);
+
+  GoldenJournal blessing({.bless = true});
+  EXPECT_EQ(failure_of([&] { observe_golden_values("list_empty", kTool, crashed, true); }),
+            "the run of /r/kiv list did not exit normally (" + how + "); a crash is never blessed");
+  ASSERT_EQ(blessing.offers.size(), 2u);
+  EXPECT_EQ(blessing.offers[0].path, platform::path_to_utf8(golden_dir() / "list_empty.exitcode"));
+  EXPECT_EQ(read("list_empty.exitcode"), "0\n");
+  EXPECT_FALSE(fs::exists(golden_dir() / "list_empty.stdout"));
 }
 
 }  // namespace

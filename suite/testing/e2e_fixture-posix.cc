@@ -14,6 +14,13 @@ std::string shown_golden_file(const fs::path& root, const std::string& name) {
   return platform::path_display(root) + "/tests/golden/kiv/" + name;
 }
 
+Crash crash_of(const std::string& command) {
+  // bash reports a command that a signal ended as 128 and the signal.
+  return {.behaviour = "signal " + command + " 11",
+          .direct = "killed by signal 11 (SIGSEGV)",
+          .piped = "exited with code 139: the command was killed by signal 11 (SIGSEGV)"};
+}
+
 platform::EnvOverrides temp_dir_environment(const fs::path& dir) {
   return {{"TMPDIR", dir.native()}};
 }

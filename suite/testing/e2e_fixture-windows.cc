@@ -9,6 +9,13 @@ std::string shown_golden_file(const fs::path& root, const std::string& name) {
   return platform::path_display(root) + "\\tests/golden/kiv\\" + name;
 }
 
+Crash crash_of(const std::string& command) {
+  // A crash is a status, which the suite cannot tell from the same status
+  // given to ExitProcess; the bash stand-in hands the tool's on whole.
+  const std::string how = "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)";
+  return {.behaviour = "exit " + command + " 0xC0000005", .direct = how, .piped = how};
+}
+
 platform::EnvOverrides temp_dir_environment(const fs::path& dir) {
   // GetTempPathW honours both.
   return {{"TMP", platform::path_to_utf8(dir)}, {"TEMP", platform::path_to_utf8(dir)}};

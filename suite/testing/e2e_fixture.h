@@ -57,6 +57,16 @@ struct ToolCall {
 // The path of the golden file `name` under `root` as the suite shows it:
 // the root joined with the relative directory as written.
 std::string shown_golden_file(const fs::path& root, const std::string& name);
+// A crash of the fixture tool's `command` as the platform has them (POSIX:
+// killed by SIGSEGV; Windows: status 0xC0000005), and how a run's record
+// words it, run directly and through bash.
+struct Crash {
+  // The behaviour line (tests/fixture_kiv/behaviour.h).
+  std::string behaviour;
+  std::string direct;
+  std::string piped;
+};
+Crash crash_of(const std::string& command);
 // The variables that point the suite's temporary directory at `dir`.
 platform::EnvOverrides temp_dir_environment(const fs::path& dir);
 // The PATH a run of the suite gets: the test's own, with what the piped cases

@@ -22,10 +22,16 @@ class GoldenJournal final : public harness::CaseJournal {
   void beside_message(std::string lines) override { beside = std::move(lines); }
   void offer_write(harness::WriteOffer offer) override { offers.push_back(std::move(offer)); }
   void write_failed(std::string message) override { errors.push_back(std::move(message)); }
+  void immediate_write(harness::ImmediateWrite write) override {
+    immediate.push_back(std::move(write));
+  }
+  void warn(std::string text) override { warnings.push_back(std::move(text)); }
 
   std::string beside;
   std::vector<harness::WriteOffer> offers;
   std::vector<std::string> errors;
+  std::vector<harness::ImmediateWrite> immediate;
+  std::vector<std::string> warnings;
 
  private:
   harness::RunModesScope modes_;
