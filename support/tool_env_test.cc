@@ -71,9 +71,8 @@ TEST(AbnormalEnd, TellsACrashFromAnExitOfTheToolsOwnInEitherForm) {
       {{.exit_code = 255}, "", ""},
       {{.exit_code = -1}, "", ""},
       {{.exit_code = status(0xE0000001u)}, "", ""},
-      {{.exit_code = -1, .signal = 9},
-       "killed by signal 9 (SIGKILL)",
-       "killed by signal 9 (SIGKILL)"},
+      // "=": the platform's words, which name no signal on Windows.
+      {{.exit_code = -1, .signal = 9}, "=", "="},
       {{.exit_code = status(0xC0000005u)},
        "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)",
        "exited with status 0xC0000005 (STATUS_ACCESS_VIOLATION)"},
@@ -83,8 +82,11 @@ TEST(AbnormalEnd, TellsACrashFromAnExitOfTheToolsOwnInEitherForm) {
   };
   for (const Row& row : rows) {
     const std::string shown = platform::termination_text(row.end);
-    EXPECT_EQ(abnormal_end(direct, row.end), row.direct) << shown;
-    EXPECT_EQ(abnormal_end(piped, row.end), row.piped) << shown;
+    const auto expected = [&shown](std::string_view text) {
+      return text == "=" ? shown : std::string(text);
+    };
+    EXPECT_EQ(abnormal_end(direct, row.end), expected(row.direct)) << shown;
+    EXPECT_EQ(abnormal_end(piped, row.end), expected(row.piped)) << shown;
     // Only bash's own statuses read otherwise in the record.
     EXPECT_EQ(ended_text(direct, row.end), shown);
   }
