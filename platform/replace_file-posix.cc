@@ -1,14 +1,18 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/replace_file.h"
+#include "platform/temporary_files.h"
 #include "platform/unique_fd-posix.h"
 #include "platform/write_all-posix.h"
 #include "platform/write_buffer.h"
@@ -17,21 +21,82 @@ namespace platform {
 
 namespace {
 
-// Removes the temporary file unless the rename has taken it.
-class TemporaryName {
+// A temporary file of this process's own, locked from its creation until it
+// is dropped (temporary_files.h), and removed then unless the rename has
+// taken it. The lock is held through a descriptor of its own, so that the
+// written one can be closed, and its error seen, before the rename; the
+// removal comes first, while the lock is still held.
+class LockedTemporary {
  public:
-  explicit TemporaryName(std::string name) : name_(std::move(name)) {}
-  TemporaryName(const TemporaryName&) = delete;
-  TemporaryName& operator=(const TemporaryName&) = delete;
-  ~TemporaryName() {
+  // Creates the first free name beside `target` and takes its lock. Errors
+  // name `named`.
+  LockedTemporary(const std::filesystem::path& target, const std::filesystem::path& named);
+  LockedTemporary(const LockedTemporary&) = delete;
+  LockedTemporary& operator=(const LockedTemporary&) = delete;
+  ~LockedTemporary() {
     if (!name_.empty()) ::unlink(name_.c_str());
   }
+  int fd() const { return fd_.get(); }
+  // Closes the written descriptor; the lock stays.
+  int close() { return ::close(fd_.release()); }
   const std::string& name() const { return name_; }
   void release() { name_.clear(); }
 
  private:
+  UniqueFd lock_;
+  UniqueFd fd_;
   std::string name_;
 };
+
+// Whether `path` still names the file open as `fd`.
+bool still_named(const std::string& path, int fd, const std::filesystem::path& named) {
+  struct stat opened;
+  struct stat at;
+  if (::fstat(fd, &opened) != 0) throw Error::os(errno, named);
+  if (::lstat(path.c_str(), &at) != 0) {
+    if (errno == ENOENT) return false;
+    throw Error::os(errno, named);
+  }
+  return opened.st_dev == at.st_dev && opened.st_ino == at.st_ino;
+}
+
+LockedTemporary::LockedTemporary(const std::filesystem::path& target,
+                                 const std::filesystem::path& named) {
+  // A name of this process's own beside the target, so that the rename
+  // stays within one file system; one that exists (a stale one from an
+  // earlier process with the same id) is passed over rather than reused.
+  for (int attempt = 0;; ++attempt) {
+    const std::string name =
+        temporary_file_name(target, static_cast<std::uint64_t>(::getpid()), attempt).native();
+    UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
+      if (errno != EEXIST || attempt + 1 == kTemporaryFileAttempts) throw Error::os(errno, named);
+      continue;
+    }
+    // A cleaner that opened the new file before the lock is taken holds its
+    // lock only for a check and a removal: the wait is short, and then the
+    // name tells whether the file is still this one.
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::unlink(name.c_str());
+      throw Error::os(error, named);
+    }
+    if (!still_named(name, fd.get(), named)) {
+      if (attempt + 1 == kTemporaryFileAttempts) throw Error::os(ENOENT, named);
+      continue;
+    }
+    lock_.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!lock_) {
+      const int error = errno;
+      ::unlink(name.c_str());
+      throw Error::os(error, named);
+    }
+    fd_ = std::move(fd);
+    name_ = name;
+    return;
+  }
+}
 
 // Hands `produce` a stream whose bytes go to fd as they come.
 void stream_to(int fd, const std::filesystem::path& path,
@@ -80,23 +145,13 @@ void write_in_place(const std::filesystem::path& path,
 void replace_through_temporary(const std::filesystem::path& target,
                                const std::filesystem::path& named,
                                const std::function<void(std::ostream&)>& produce) {
-  // A name of this process's own beside the target, so that the rename
-  // stays within one file system; a stale one from an earlier process with
-  // the same id is passed over rather than reused.
-  const std::string base = target.native() + ".tmp" + std::to_string(::getpid()) + "-";
-  UniqueFd fd;
-  std::string name;
-  for (int attempt = 0; !fd; ++attempt) {
-    name = base + std::to_string(attempt);
-    fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd && (errno != EEXIST || attempt == 99)) throw Error::os(errno, named);
-  }
-  TemporaryName temporary(name);
-
-  stream_to(fd.get(), named, produce);
-  if (::fsync(fd.get()) != 0) throw Error::os(errno, named);
+  LockedTemporary temporary(target, named);
+  stream_to(temporary.fd(), named, produce);
+  if (::fsync(temporary.fd()) != 0) throw Error::os(errno, named);
   // A failing close can be the first report of a failed write.
-  if (::close(fd.release()) != 0) throw Error::os(errno, named);
+  if (temporary.close() != 0) throw Error::os(errno, named);
+  // Renamed while still locked, so that no cleaner takes it for abandoned
+  // before it has its name.
   if (::rename(temporary.name().c_str(), target.c_str()) != 0) throw Error::os(errno, named);
   temporary.release();
 }

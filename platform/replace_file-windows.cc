@@ -1,13 +1,16 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/last_error-windows.h"
 #include "platform/replace_file.h"
+#include "platform/temporary_files.h"
 #include "platform/unique_handle-windows.h"
 #include "platform/write_all-windows.h"
 #include "platform/write_buffer.h"
@@ -15,28 +18,57 @@
 namespace platform {
 namespace {
 
-// Closes the handle and removes the temporary file unless the move has taken
-// it.
+// A temporary file of this process's own, open through a handle that shares
+// nothing from its creation until it is dropped, so that no other process
+// can open it meanwhile, nor take it for abandoned (temporary_files.h). The
+// handle also renames it, and removes it when dropped unless the rename has
+// taken it: nothing is done by name once the handle has let the file go.
 class TemporaryFile {
  public:
-  TemporaryFile(HANDLE handle, std::wstring name) : handle_(handle), name_(std::move(name)) {}
+  explicit TemporaryFile(HANDLE handle) : handle_(handle) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    close();
-    if (!name_.empty()) ::DeleteFileW(name_.c_str());
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    if (!renamed_) {
+      FILE_DISPOSITION_INFO disposition{};
+      disposition.DeleteFile = TRUE;
+      ::SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    ::CloseHandle(handle_);
   }
   HANDLE handle() const { return handle_; }
-  const std::wstring& name() const { return name_; }
-  bool close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+  // Renames the file over `target`, which it replaces.
+  bool rename_over(const std::filesystem::path& target) {
+    // A full path, as the system makes one (std::filesystem::absolute would
+    // mangle a \\?\ path, which regular_file_behind gives).
+    std::wstring to(MAX_PATH, L'\0');
+    while (true) {
+      const DWORD n =
+          ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(to.size()), to.data(), nullptr);
+      if (n == 0) return false;
+      if (n < to.size()) {
+        to.resize(n);
+        break;
+      }
+      to.resize(n);
+    }
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), info->FileName);
+    info->FileName[to.size()] = L'\0';
+    renamed_ = ::SetFileInformationByHandle(handle_, FileRenameInfo, info,
+                                            static_cast<DWORD>(buffer.size())) != 0;
+    return renamed_;
   }
-  void release() { name_.clear(); }
+  bool close() { return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
 
  private:
   HANDLE handle_;
-  std::wstring name_;
+  bool renamed_ = false;
 };
 
 // Hands `produce` a stream whose bytes go to the handle as they come.
@@ -60,35 +92,31 @@ UniqueHandle open_if_not_a_file(const std::filesystem::path& path) {
 void replace_through_temporary(const std::filesystem::path& target,
                                const std::filesystem::path& named,
                                const std::function<void(std::ostream&)>& produce) {
-  // A name of this process's own beside the target, so that the move stays
-  // within one volume; a stale one from an earlier process with the same id
-  // is passed over rather than reused.
-  const std::wstring base =
-      target.native() + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  // A name of this process's own beside the target, so that the rename stays
+  // within one volume; one that exists (a stale one from an earlier process
+  // with the same id) is passed over rather than reused. Shared with no one,
+  // and open for DELETE, which the rename through the handle needs.
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring name;
   for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    name = base + std::to_wstring(attempt);
-    handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    name = temporary_file_name(target, ::GetCurrentProcessId(), attempt).native();
+    handle = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
-      if (error != ERROR_FILE_EXISTS || attempt == 99) {
+      if (error != ERROR_FILE_EXISTS || attempt + 1 == kTemporaryFileAttempts) {
         throw Error::os(static_cast<int>(error), named);
       }
     }
   }
-  TemporaryFile temporary(handle, name);
+  TemporaryFile temporary(handle);
 
   stream_to(temporary.handle(), named, produce);
-  if (!::FlushFileBuffers(temporary.handle()) || !temporary.close()) {
-    throw last_error(named);
-  }
-  if (!::MoveFileExW(temporary.name().c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throw last_error(named);
-  }
-  temporary.release();
+  if (!::FlushFileBuffers(temporary.handle())) throw last_error(named);
+  // Renamed while the handle still holds it, so that no cleaner takes it for
+  // abandoned before it has its name.
+  if (!temporary.rename_over(target)) throw last_error(named);
+  if (!temporary.close()) throw last_error(named);
 }
 
 std::filesystem::path regular_file_behind(const std::filesystem::path& path) {

@@ -9,6 +9,10 @@
 //   child_probe wait-event NAME   waits for the named event; 0 once it is set,
 //                                 3 when it is not set within 30 s
 //   child_probe say TEXT          writes TEXT and ends
+//   child_probe stop-writing FILE NAME
+//                                 starts to replace FILE (replace_file), sets
+//                                 the named event in the middle of the write
+//                                 and sleeps there for 60 s, then ends with 3
 //   child_probe on-ctrl-c HEX NAME
 //                                 sets the named event, then on Ctrl-C exits
 //                                 with that status (or, for "default", as the
@@ -22,11 +26,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "platform/arguments.h"
 #include "platform/own_executable-windows.h"
+#include "platform/replace_file.h"
 #include "platform/wide-windows.h"
 
 namespace {
@@ -173,6 +180,19 @@ int wmain(int argc, wchar_t** argv) {
     }
     ::Sleep(60 * 1000);
     return 0;
+  }
+  if (mode == L"stop-writing" && argc == 4) {
+    const HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (ready == nullptr) return 2;
+    try {
+      platform::replace_file(std::filesystem::path(argv[2]), [ready](std::ostream& out) {
+        out << "killed\n" << std::flush;
+        if (::SetEvent(ready)) ::Sleep(60 * 1000);
+      });
+    } catch (...) {
+      return 2;
+    }
+    return 3;
   }
   if (mode == L"say" && argc == 3) {
     write_out(platform::wide_to_wtf8(argv[2]));
