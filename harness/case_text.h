@@ -6,8 +6,9 @@
 // hand (CaseResult::reproduction). Each part after the first
 // comes after a blank line, so that a case with no message (one cut short,
 // or a passing one under --show-output) starts with its first record. Each
-// report escapes the message as it escapes messages, and the rest as it
-// escapes text.
+// report escapes the message as it escapes messages, the names a home's
+// listing shows so that each stays on its line, and the rest as it escapes
+// text.
 //
 // The forms differ only in how a message that does not end in a line feed
 // is closed. Where the text is read as lines (the console report, and the
@@ -52,11 +53,12 @@ inline bool has_case_text(const CaseResult& result, CaseTextForm form) {
 }
 
 // Hands the pieces of the case's text, in order, to `write_message` (the
-// message) and `write_text` (line feeds and records), leaving out what the
-// form leaves out.
-template <typename WriteMessage, typename WriteText>
+// message), `write_text` (line feeds, records and the listings' own words)
+// and `write_name` (each name a listing shows, which the report escapes so
+// that it stays on its line), leaving out what the form leaves out.
+template <typename WriteMessage, typename WriteText, typename WriteName>
 void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&& write_message,
-                     WriteText&& write_text) {
+                     WriteText&& write_text, WriteName&& write_name) {
   const std::string beside_text = form.message ? beside_message_text(result) : std::string();
   const bool beside = !beside_text.empty();
   const bool records = form.records && !result.runs.empty();
@@ -80,9 +82,11 @@ void write_case_text(const CaseResult& result, CaseTextForm form, WriteMessage&&
   if (records) write_part(tool_runs_text(result.name, result.runs));
   if (homes) {
     for (const HomeListing& listing : result.homes) {
-      std::string text;
-      append_home_listing_text(text, listing);
-      write_part(text);
+      if (written) write_text(std::string_view("\n"));
+      write_home_listing(
+          listing, [&](std::string_view text) { write_text(text); },
+          [&](std::string_view name) { write_name(name); });
+      written = true;
     }
   }
   if (reproduction) write_part(result.reproduction);

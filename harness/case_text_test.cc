@@ -14,7 +14,8 @@ std::string text_of(const CaseResult& result, CaseTextForm form) {
   std::string text;
   write_case_text(
       result, form, [&text](const Message& message) { text += message.str(); },
-      [&text](std::string_view part) { text += part; });
+      [&text](std::string_view part) { text += part; },
+      [&text](std::string_view name) { text += name; });
   return text;
 }
 

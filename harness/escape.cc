@@ -32,7 +32,9 @@ void append_hex(std::string& text, const char* format, unsigned value) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-enum class Form { kText, kXmlText, kXmlAttribute };
+// The *Line forms are for a name within a line, which a line break in it
+// must not split: line feed and CR are escapes too.
+enum class Form { kText, kTextLine, kXmlText, kXmlLine, kXmlAttribute };
 
 // What one input unit, a well-formed UTF-8 sequence or a stray byte, becomes
 // in a free-text form: itself, or a replacement.
@@ -73,8 +75,8 @@ Unit unit_at(std::string_view bytes, std::size_t at, Form form) {
     unit.set_escape("\\u{%02x}", static_cast<unsigned>(c));
     return unit;
   }
-  if (form == Form::kText) {
-    if (c == '\n' || c == '\t') return unit;
+  if (form == Form::kText || form == Form::kTextLine) {
+    if (c == '\t' || (c == '\n' && form == Form::kText)) return unit;
     if (c < 0x20 || c == 0x7F) {
       unit.set_escape("\\x%02x", static_cast<unsigned>(c));
     } else if (is_control(c)) {
@@ -82,8 +84,11 @@ Unit unit_at(std::string_view bytes, std::size_t at, Form form) {
     }
     return unit;
   }
-  if (c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
-    // Not a character of XML 1.0, not even as a reference.
+  const bool line_break = c == '\n' || c == '\r';
+  if (c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != '\t' && !line_break) ||
+      (form == Form::kXmlLine && line_break)) {
+    // Not a character of XML 1.0, not even as a reference; or a line break
+    // that must not read as one.
     for (std::size_t i = 0; i < length; ++i) {
       unit.set_escape("\\x%02x", static_cast<unsigned char>(bytes[at + i]));
     }
@@ -253,6 +258,17 @@ std::string report_text(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   write_free_text([&](std::string_view piece) { text += piece; }, bytes, Form::kText);
+  return text;
+}
+
+void write_report_line_text(std::ostream& out, std::string_view bytes) {
+  write_free_text([&](std::string_view piece) { out << piece; }, bytes, Form::kTextLine);
+}
+
+std::string xml_line_text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  write_free_text([&](std::string_view piece) { text += piece; }, bytes, Form::kXmlLine);
   return text;
 }
 

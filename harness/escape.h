@@ -6,8 +6,10 @@
 //   single quotes on one line: a bad option's value, a home left behind.
 // - json_string, write_json_chars and write_json_* (here): the JSON event
 //   stream, whose strings must be Unicode.
-// - report_text and write_report_* (here): the text report's free text.
-// - xml_text, append_xml_text and write_xml_* (here): the JUnit report.
+// - report_text and write_report_* (here): the text report's free text;
+//   write_report_line_text for a name within one of its lines.
+// - xml_text, append_xml_text and write_xml_* (here): the JUnit report;
+//   xml_line_text for a name within a line of its text.
 // - support's json_string_content (support/isolated_home.cc): the tool path
 //   inside the settings file of an isolated home, which the tool reads back
 //   as JSON and which must hold it exactly, invalid UTF-8 included; it
@@ -61,6 +63,9 @@ void write_json_chars(std::ostream& out, std::string_view bytes);
 // rule above says.
 void write_report_text(std::ostream& out, std::string_view bytes);
 std::string report_text(std::string_view bytes);
+// The same for a name that stands within a line (a file a home held): a
+// line feed is \x0a too, as CR already is, so that no name splits its line.
+void write_report_line_text(std::ostream& out, std::string_view bytes);
 
 // XML 1.0 character data, fit for element text and for attribute values in
 // double quotes, in ASCII alone. &, <, >, " and ' are entities; CR, DEL and
@@ -75,6 +80,9 @@ std::string report_text(std::string_view bytes);
 // them back raw; backslashes as the rule above says.
 std::string xml_text(std::string_view bytes, bool attribute = false);
 void append_xml_text(std::string& out, std::string_view bytes, bool attribute = false);
+// Element text for a name that stands within a line: line feed and CR are
+// \x0a and \x0d, since a reference to them would read back as a line break.
+std::string xml_line_text(std::string_view bytes);
 
 // The same forms of a message, written to `out` block by block as the
 // message renders, so that no form of the whole message is ever built. The

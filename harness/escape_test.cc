@@ -1,4 +1,5 @@
 #include "harness/escape.h"
+#include <sstream>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,30 @@ TEST(ReportText, BackslashesAreDoubledOnlyWhereTheyWouldReadAsAnEscape) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(report_text(row.bytes), row.expected) << row.bytes;
+  }
+}
+
+// A name within a line: a line break in it is an escape of the form's own
+// rule, so that it cannot split the line; everything else is as the form
+// writes any text, a literal escape's backslash doubled included.
+TEST(LineText, ALineBreakInANameIsAnEscape) {
+  struct LineRow {
+    std::string_view bytes;
+    std::string_view report;
+    std::string_view xml;
+  };
+  const LineRow rows[] = {
+      {"a\nb\rc\td", "a\\x0ab\\x0dc\td", "a\\x0ab\\x0dc\td"},
+      {"lit\\x0a", "lit\\\\x0a", "lit\\\\x0a"},
+      // A backslash before a line break is doubled, as before any escape.
+      {"d\\\n", "d\\\\\\x0a", "d\\\\\\x0a"},
+      {"<&> caf\xc3\xa9 \x01", "<&> caf\xc3\xa9 \\x01", "&lt;&amp;&gt; caf&#xE9; \\x01"},
+  };
+  for (const LineRow& row : rows) {
+    std::ostringstream report;
+    write_report_line_text(report, row.bytes);
+    EXPECT_EQ(report.str(), row.report) << row.bytes;
+    EXPECT_EQ(xml_line_text(row.bytes), row.xml) << row.bytes;
   }
 }
 

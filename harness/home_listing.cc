@@ -1,5 +1,6 @@
 #include "harness/home_listing.h"
 
+#include <string>
 #include <string_view>
 
 namespace harness {
@@ -22,29 +23,47 @@ std::string bytes(std::uintmax_t size) {
 
 }  // namespace
 
-void append_home_listing_text(std::string& text, const HomeListing& listing) {
-  text += "home " + listing.home + (listing.kept ? " (kept)" : "") + " held ";
+void write_home_listing(const HomeListing& listing,
+                        const std::function<void(std::string_view)>& text,
+                        const std::function<void(std::string_view)>& name) {
+  auto stopped = [&] {
+    if (listing.stopped.empty()) return;
+    text("  ... the listing stops here: ");
+    name(listing.stopped);
+    text("\n");
+  };
+  text("home ");
+  name(listing.home);
+  text(std::string(listing.kept ? " (kept)" : "") + " held ");
   if (listing.total == 0) {
-    text += "nothing when the case ended\n";
-    if (!listing.stopped.empty()) text += "  ... the listing stops here: " + listing.stopped + '\n';
+    text("nothing when the case ended\n");
+    stopped();
     return;
   }
-  text += std::to_string(listing.total) + (listing.total == 1 ? " entry" : " entries") +
-          " when the case ended:\n";
+  text(std::to_string(listing.total) + (listing.total == 1 ? " entry" : " entries") +
+       " when the case ended:\n");
   for (const HomeEntry& entry : listing.entries) {
-    text += "  ";
-    text += kind_word(entry.kind);
-    text += " " + entry.path;
+    text("  " + std::string(kind_word(entry.kind)) + " ");
+    name(entry.path);
     if (entry.kind == HomeEntry::Kind::kFile || entry.kind == HomeEntry::Kind::kLink) {
-      text += " (" + bytes(entry.size) + ")";
+      text(" (" + bytes(entry.size) + ")");
     }
-    if (!entry.unread.empty()) text += " (not read: " + entry.unread + ")";
-    text += '\n';
+    if (!entry.unread.empty()) {
+      text(" (not read: ");
+      name(entry.unread);
+      text(")");
+    }
+    text("\n");
   }
   if (listing.total > listing.entries.size()) {
-    text += "  ... and " + std::to_string(listing.total - listing.entries.size()) + " more\n";
+    text("  ... and " + std::to_string(listing.total - listing.entries.size()) + " more\n");
   }
-  if (!listing.stopped.empty()) text += "  ... the listing stops here: " + listing.stopped + '\n';
+  stopped();
+}
+
+void append_home_listing_text(std::string& text, const HomeListing& listing) {
+  const auto append = [&text](std::string_view piece) { text += piece; };
+  write_home_listing(listing, append, append);
 }
 
 }  // namespace harness

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harness {
@@ -38,8 +40,7 @@ struct HomeListing {
   std::string stopped = {};
 };
 
-// Unescaped, as records are (tool_run_record.h), every line but the first
-// indented:
+// The listing's lines, every line but the first indented:
 //
 //   home /tmp/.tmpXEWys0 held 6 entries when the case ended:
 //     dir   .claude
@@ -52,6 +53,16 @@ struct HomeListing {
 // walk stopped when it did not go through ("  ... the listing stops here:
 // Permission denied"), so that a short listing never passes for the whole
 // home. Ends in a line feed.
+//
+// Handed over in pieces: the listing's own words to `text`, and each name it
+// shows (the home's path, an entry's path, the system's words for what it
+// could not read) to `name`, so that a report escapes a name in a form that
+// keeps it on its line: a file name may hold a line feed.
+void write_home_listing(const HomeListing& listing,
+                        const std::function<void(std::string_view)>& text,
+                        const std::function<void(std::string_view)>& name);
+
+// The same lines unescaped, names and all.
 void append_home_listing_text(std::string& text, const HomeListing& listing);
 
 }  // namespace harness

@@ -53,7 +53,8 @@ void JsonReport::write_case_text(const CaseResult& result) {
   out_ << R"(,"stdout":")";
   harness::write_case_text(
       result, {}, [this](const Message& message) { write_json_message_chars(out_, message); },
-      [this](std::string_view text) { write_json_chars(out_, text); });
+      [this](std::string_view text) { write_json_chars(out_, text); },
+      [this](std::string_view name) { write_json_chars(out_, name); });
   out_ << '"';
 }
 

@@ -48,6 +48,22 @@ TEST(JsonReport, SlowIsLibtestsTimeoutAndFailuresCarryTheirTextInStdout) {
   EXPECT_EQ(err.str(), "");
 }
 
+// The stream's strings are exact: a name with a line break in a home's
+// listing is the JSON escape of that line feed, as any text's is.
+TEST(JsonReport, ANameInAHomesListingIsExact) {
+  std::ostringstream out, err;
+  JsonReport report(out, err);
+  CaseResult failed{"golden_a", CaseOutcome::kFailed, "boom", 0s};
+  failed.homes = {{.home = "/tmp/.tmpAb12Cd",
+                   .entries = {{.path = "a\n\\x0a", .kind = HomeEntry::Kind::kFile, .size = 5}},
+                   .total = 1}};
+  report.case_finished(failed);
+  EXPECT_NE(out.str().find(json_chars("home /tmp/.tmpAb12Cd held 1 entry when the case ended:\n"
+                                      "  file  a\n\\x0a (5 bytes)\n")),
+            std::string::npos)
+      << out.str();
+}
+
 // Some typed readers of libtest's stream reject an event they do not know,
 // and a timeout event means libtest's 60 seconds: the held-output notice is
 // neither, but a line on the error stream and a field of the case's event.

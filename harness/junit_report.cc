@@ -56,7 +56,8 @@ constexpr CaseTextForm kJunitText = {.message_ends_line = false};
 void write_case_text(std::ostream& out, const CaseResult& result) {
   harness::write_case_text(
       result, kJunitText, [&out](const Message& message) { write_xml_text(out, message); },
-      [&out](std::string_view text) { out << xml_text(text); });
+      [&out](std::string_view text) { out << xml_text(text); },
+      [&out](std::string_view name) { out << xml_line_text(name); });
 }
 
 }  // namespace

@@ -77,5 +77,21 @@ TEST(JunitXml, FailureTextIsTheMessageThenTheRecords) {
       << xml;
 }
 
+// A line break in a file name would split the listing's line in every reader:
+// as a reference too, since a parser hands it back raw.
+TEST(JunitXml, ANameInAHomesListingStaysOnItsLine) {
+  CaseResult result{"golden_a", CaseOutcome::kFailed, "boom", 0ms};
+  result.homes = {
+      {.home = "/tmp/.tmpAb12Cd",
+       .entries = {{.path = "a\n\r<b>\\x0a", .kind = HomeEntry::Kind::kFile, .size = 5}},
+       .total = 1}};
+  const RunEnd run{.results = {&result, 1}};
+  const std::string xml = junit_xml({.run = run, .started = {}});
+  EXPECT_NE(xml.find("held 1 entry when the case ended:\n"
+                     "  file  a\\x0a\\x0d&lt;b&gt;\\\\x0a (5 bytes)\n</failure>"),
+            std::string::npos)
+      << xml;
+}
+
 }  // namespace
 }  // namespace harness

@@ -126,7 +126,8 @@ void Report::write_case_text(const CaseResult& result, bool with_message) {
   harness::write_case_text(
       result, case_text_form(with_message),
       [this](const Message& message) { write_report_message(out_, message); },
-      [this](std::string_view text) { write_report_text(out_, text); });
+      [this](std::string_view text) { write_report_text(out_, text); },
+      [this](std::string_view name) { write_report_line_text(out_, name); });
 }
 
 void Report::write_results(std::string_view heading, const RunEnd& run, CaseOutcome outcome) {

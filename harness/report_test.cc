@@ -287,6 +287,27 @@ TEST(Report, TextIsEscapedSoThatAToolCannotForgeOrReorderIt) {
       << out.str();
 }
 
+// A file name with a line break would split the home's listing into a line
+// of its own, which could pass for another entry: it is escaped as the other
+// control bytes of a name are, and a name holding the escape's own text
+// keeps its backslash apart.
+TEST(Report, ANameInAHomesListingStaysOnItsLine) {
+  CaseResult result = failed("golden_a", "boom", 0ms);
+  result.homes = {
+      {.home = "/tmp/.tmpAb12Cd",
+       .entries = {{.path = "a\n  file  forged", .kind = HomeEntry::Kind::kFile, .size = 5},
+                   {.path = "lit\\x0a\r", .kind = HomeEntry::Kind::kDirectory}},
+       .total = 2}};
+  std::ostringstream out;
+  Report report(out, {}, 60s);
+  report.end({.results = {&result, 1}, .elapsed = 0ms});
+  EXPECT_NE(out.str().find("home /tmp/.tmpAb12Cd held 2 entries when the case ended:\n"
+                           "  file  a\\x0a  file  forged (5 bytes)\n"
+                           "  dir   lit\\\\x0a\\x0d\n"),
+            std::string::npos)
+      << out.str();
+}
+
 // libtest's terse rows: a character a passing case; a failed case on a line
 // of its own, after the count so far when the row has characters; the count
 // after every 87 characters; the row ended by what follows.
