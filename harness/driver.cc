@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness/escape.h"
@@ -381,6 +382,12 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
   warn_of_case_warnings(execution.results, context.err);
   warn_of_leftover_homes(execution.results, context.err);
   add_reproductions(selected, execution.results);
+  ClosingWords suite_words = context.suite.closing_words
+                                 ? context.suite.closing_words(*modes, execution.results)
+                                 : ClosingWords{};
+  for (const std::string& warning : suite_words.warnings) {
+    context.err << "warning: " << report_text(warning) << std::endl;
+  }
 
   const std::vector<std::string_view> not_run = names_not_run(selected, execution);
   // The line must run the cases wherever it is pasted, even in a job that
@@ -400,9 +407,7 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
       .blessing = options.bless,
       .dump_dir = modes->dump_dir ? platform::path_to_utf8(*modes->dump_dir) : std::string(),
       .shard = shard,
-      .suite_words = context.suite.closing_words
-                         ? context.suite.closing_words(*modes, execution.results)
-                         : ClosingWords{},
+      .suite_words = std::move(suite_words),
       .rerun = context.program.empty()
                    ? std::string()
                    : rerun_line(context.program, rerun_env, execution.results, not_run)};

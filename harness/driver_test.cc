@@ -772,5 +772,21 @@ TEST(RunMain, TheSuitesClosingWordsStandAroundTheSummaryOfEachTextForm) {
   EXPECT_EQ(junit.err.str(), "\nbefore\n" + after);
 }
 
+// The suite's warnings go to standard error in every form, each escaped on
+// a line of its own, before the report ends.
+TEST(RunMain, TheSuitesWarningsGoToStandardErrorInEveryForm) {
+  for (const std::string_view format : {"--format=pretty", "--format=json", "--format=junit"}) {
+    SCOPED_TRACE(format);
+    Invocation run;
+    run.suite.closing_words = [](const RunModes&, std::span<const CaseResult>) {
+      return ClosingWords{.warnings = {"dir holds x\x1b", "second"}};
+    };
+    EXPECT_EQ(run({"-Z", "unstable-options", format, "--exact", "golden_add"}, run.registry()), 0);
+    EXPECT_TRUE(run.err.str().starts_with("warning: dir holds x\\x1b\nwarning: second\n"))
+        << run.err.str();
+    EXPECT_EQ(run.out.str().find("warning:"), std::string::npos) << run.out.str();
+  }
+}
+
 }  // namespace
 }  // namespace harness

@@ -27,6 +27,9 @@ struct ClosingWords {
   // After the summary, each a line without its line feed, before the
   // harness's own (the re-run line).
   std::vector<std::string> after_summary = {};
+  // Warnings, each a line without "warning: " and its line feed, unescaped:
+  // on standard error whatever the report's form, as the harness's own.
+  std::vector<std::string> warnings = {};
 };
 
 // How the run ended: every selected case is either among the results or

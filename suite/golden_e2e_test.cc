@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/path_text.h"
+#include "platform/replace_file.h"
 #include "platform/shell_line.h"
 #include "platform/testing/entry_names.h"
 #include "suite/testing/e2e_fixture.h"
@@ -109,6 +112,75 @@ TEST_F(GoldenTest, DumpWritesEveryValueOfEveryCaseWithOutcomesUnchanged) {
   EXPECT_EQ(platform::read_file(dump / "list_empty.stdout"), "x\n");
   EXPECT_EQ(platform::read_file(dump / "setup.exitcode"), golden("setup.exitcode"));
   EXPECT_EQ(golden("list_empty.exitcode"), "0\n");
+}
+
+// A kill during a golden write leaves its temporary file beside the golden
+// file. A run that does not write there names it in a warning and leaves it;
+// the next --bless, or --dump into the directory that holds one, removes it
+// and says so. A temporary file a live writer holds (here, the test's own
+// write, stopped in its middle) and every other file stay.
+TEST_F(GoldenTest, TemporaryFilesOfAKilledWriteAreNamedAndThenRemovedByTheNextWrite) {
+  const std::string left = "stop_all.exitcode.tmp4242-0";
+  write_golden(left, "2");
+  write_golden("notes.tmp7-0", "not a golden file's");
+  const fs::path dump = scratch() / "dump";
+  platform::create_directories(dump);
+  for (const char* name : {"setup.exitcode.tmp77-1", "report.xml.tmp5-0", "notes.txt"}) {
+    platform::write_file(dump / name, "x");
+  }
+  std::string golden_shown = shown_golden_path("");
+  golden_shown.pop_back();
+
+  std::promise<void> writing;
+  std::promise<void> go_on;
+  std::future<void> live = std::async(std::launch::async, [&] {
+    platform::replace_file(golden_dir() / "held.exitcode", [&](std::ostream& out) {
+      out << "0\n";
+      writing.set_value();
+      go_on.get_future().wait();
+    });
+  });
+  {
+    const struct GoOn {
+      std::promise<void>& promise;
+      ~GoOn() { promise.set_value(); }
+    } release{go_on};
+    writing.get_future().wait();
+    const std::vector<std::string> before = platform::entry_names(golden_dir());
+
+    const std::string warning = "warning: " + golden_shown + " holds 1 temporary file an " +
+                                "interrupted write left: " + left +
+                                "; the next run with --bless removes it\n";
+    const SuiteRun plain = run_suite({"--exact", "golden_stop_all"});
+    EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_THAT(plain.err, HasSubstr(warning));
+    EXPECT_THAT(plain.out, Not(HasSubstr("removed")));
+    EXPECT_EQ(platform::entry_names(golden_dir()), before);
+
+    const SuiteRun dumped =
+        run_suite({"--dump", platform::path_to_utf8(dump), "--exact", "golden_stop_all"});
+    EXPECT_EQ(dumped.status, 0) << dumped.out << dumped.err;
+    EXPECT_THAT(dumped.out, HasSubstr("\nremoved 1 temporary file an interrupted write left in " +
+                                      platform::path_display(dump) + ": setup.exitcode.tmp77-1\n"));
+    EXPECT_THAT(dumped.err, HasSubstr(warning));
+    EXPECT_EQ(platform::entry_names(dump),
+              (std::vector<std::string>{"notes.txt", "report.xml.tmp5-0", "stop_all.exitcode"}));
+    EXPECT_EQ(platform::entry_names(golden_dir()), before);
+
+    const SuiteRun blessed = run_suite({"--bless", "--exact", "golden_stop_all"});
+    EXPECT_EQ(blessed.status, 0) << blessed.out << blessed.err;
+    EXPECT_THAT(blessed.out,
+                HasSubstr("\nblessed 0 golden files\nremoved 1 temporary file an interrupted "
+                          "write left in " +
+                          golden_shown + ": " + left + "\n"));
+    EXPECT_THAT(blessed.err, Not(HasSubstr("warning")));
+    std::vector<std::string> after = before;
+    after.erase(std::find(after.begin(), after.end(), left));
+    EXPECT_EQ(platform::entry_names(golden_dir()), after);
+  }
+  live.get();
+  EXPECT_EQ(golden("held.exitcode"), "0\n");
+  EXPECT_THAT(run_suite({"--exact", "golden_stop_all"}).err, Not(HasSubstr("warning")));
 }
 
 TEST_F(GoldenTest, ADumpDirectoryThatIsAFileOrTheGoldenOneIsRefusedBeforeAnyCase) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/path_text.h"
+#include "support/golden_temporaries.h"
 
 namespace support {
 namespace {
@@ -109,6 +110,7 @@ harness::ClosingWords closing_words(const harness::RunModes& modes,
     words.after_summary.push_back(
         dumped_line(dumped_count(results), platform::path_to_utf8(*modes.dump_dir)));
   }
+  add_golden_temporaries_words(words, modes);
   return words;
 }
 

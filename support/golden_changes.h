@@ -55,7 +55,8 @@ std::string not_dumped_text(std::span<const harness::CaseResult> results);
 // The suite's words at the run's end (harness::SuiteDetails::closing_words):
 // with --bless, golden_changes_text before the summary and blessed_line
 // after it; with --dump, not_dumped_text before it and dumped_line after;
-// nothing otherwise.
+// then, in every mode, what became of the temporary files an interrupted
+// write left (add_golden_temporaries_words).
 harness::ClosingWords closing_words(const harness::RunModes& modes,
                                     std::span<const harness::CaseResult> results);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/path_text.h"
@@ -74,6 +75,28 @@ std::string left_temporaries_warning(const std::filesystem::path& dir,
   return platform::path_display(dir) + " holds " + files(names.size()) +
          " an interrupted write left: " + joined(names) + "; the next run with --bless removes " +
          (names.size() == 1 ? "it" : "them");
+}
+
+void add_golden_temporaries_words(harness::ClosingWords& words, const harness::RunModes& modes) {
+  auto clean = [&words](const std::filesystem::path& dir) {
+    GoldenTemporaries removed = abandoned_golden_temporaries(dir, true);
+    if (!removed.abandoned.empty()) {
+      words.after_summary.push_back(removed_temporaries_line(dir, removed.abandoned));
+    }
+    for (std::string& error : removed.errors)
+      words.warnings.push_back(std::move(error));
+  };
+  if (modes.bless) {
+    clean(golden_dir());
+  } else {
+    GoldenTemporaries left = abandoned_golden_temporaries(golden_dir(), false);
+    if (!left.abandoned.empty()) {
+      words.warnings.push_back(left_temporaries_warning(golden_dir(), left.abandoned));
+    }
+    for (std::string& error : left.errors)
+      words.warnings.push_back(std::move(error));
+  }
+  if (modes.dump_dir) clean(*modes.dump_dir);
 }
 
 }  // namespace support

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/reporter.h"
+#include "harness/run_modes.h"
+
 namespace support {
 
 struct GoldenTemporaries {
@@ -37,5 +40,12 @@ std::string removed_temporaries_line(const std::filesystem::path& dir,
 // next run with --bless removes them", for a warning.
 std::string left_temporaries_warning(const std::filesystem::path& dir,
                                      const std::vector<std::string>& names);
+
+// What the run does with them and says of them, added to its closing words
+// (closing_words): with --bless, those of the golden directory are removed
+// and a line after the summary names them; with --dump, those of the dump
+// directory; without --bless, those of the golden directory are named in a
+// warning and left. What could not be looked at or removed is a warning.
+void add_golden_temporaries_words(harness::ClosingWords& words, const harness::RunModes& modes);
 
 }  // namespace support
