@@ -17,9 +17,11 @@ bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+}  // namespace
+
 // Opens the file at `path`, takes its lock without waiting and, when
 // `remove`, removes it while the lock is held.
-TemporaryFileState take(const std::filesystem::path& path, bool remove) {
+TemporaryFileState detail::take_temporary_file(const std::filesystem::path& path, bool remove) {
   // Not followed: a link is never a writer's. Not waited on: a FIFO put in
   // the file's place would block the open.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
@@ -47,16 +49,6 @@ TemporaryFileState take(const std::filesystem::path& path, bool remove) {
     throw Error::os(errno, path);
   }
   return TemporaryFileState::kAbandoned;
-}
-
-}  // namespace
-
-TemporaryFileState temporary_file_state(const std::filesystem::path& path) {
-  return take(path, false);
-}
-
-TemporaryFileState remove_abandoned_temporary(const std::filesystem::path& path) {
-  return take(path, true);
 }
 
 }  // namespace platform

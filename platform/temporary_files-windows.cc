@@ -7,11 +7,9 @@
 
 namespace platform {
 
-namespace {
-
 // Opens the file at `path` sharing nothing, which fails while a writer holds
 // it, and, when `remove`, removes it through that handle.
-TemporaryFileState take(const std::filesystem::path& path, bool remove) {
+TemporaryFileState detail::take_temporary_file(const std::filesystem::path& path, bool remove) {
   // The link itself, never what it names: a link is never a writer's.
   UniqueHandle file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -40,16 +38,6 @@ TemporaryFileState take(const std::filesystem::path& path, bool remove) {
   // The removal happens as the handle closes.
   if (!::CloseHandle(file.release())) throw last_error(path);
   return TemporaryFileState::kAbandoned;
-}
-
-}  // namespace
-
-TemporaryFileState temporary_file_state(const std::filesystem::path& path) {
-  return take(path, false);
-}
-
-TemporaryFileState remove_abandoned_temporary(const std::filesystem::path& path) {
-  return take(path, true);
 }
 
 }  // namespace platform

@@ -74,4 +74,12 @@ std::vector<std::filesystem::path> temporary_files_in(const std::filesystem::pat
   return found;
 }
 
+TemporaryFileState temporary_file_state(const std::filesystem::path& path) {
+  return detail::take_temporary_file(path, false);
+}
+
+TemporaryFileState remove_abandoned_temporary(const std::filesystem::path& path) {
+  return detail::take_temporary_file(path, true);
+}
+
 }  // namespace platform

@@ -67,4 +67,10 @@ TemporaryFileState temporary_file_state(const std::filesystem::path& path);
 // removed.
 TemporaryFileState remove_abandoned_temporary(const std::filesystem::path& path);
 
+namespace detail {
+// What differs between platforms: tells what holds the temporary file at
+// `path`, and with `remove` removes it when that is no writer, as above.
+TemporaryFileState take_temporary_file(const std::filesystem::path& path, bool remove);
+}  // namespace detail
+
 }  // namespace platform
