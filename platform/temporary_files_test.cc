@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/replace_file.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/entry_names.h"
+#include "platform/testing/held_write.h"
 
 namespace platform {
 namespace {
@@ -84,28 +84,12 @@ TEST(TemporaryFiles, AnAbandonedOneIsRemovedAndNothingElse) {
 TEST(TemporaryFiles, OneBeingWrittenIsLeftAndItsWriteGoesThrough) {
   const TempDir dir = TempDir::create();
   const fs::path target = dir.path() / "setup.exitcode";
-  std::promise<void> writing;
-  std::promise<void> go_on;
-  std::future<void> write = std::async(std::launch::async, [&] {
-    replace_file(target, [&](std::ostream& out) {
-      out << "2\n";
-      writing.set_value();
-      go_on.get_future().wait();
-    });
-  });
-  {
-    // However the checks end, the write goes on.
-    const struct GoOn {
-      std::promise<void>& promise;
-      ~GoOn() { promise.set_value(); }
-    } release{go_on};
-    writing.get_future().wait();
-    const std::vector<fs::path> found = temporary_files_in(dir.path());
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(temporary_file_state(found[0]), TemporaryFileState::kBeingWritten);
-    EXPECT_EQ(remove_abandoned_temporary(found[0]), TemporaryFileState::kBeingWritten);
-  }
-  write.get();
+  HeldWrite write(target, "2\n");
+  const std::vector<fs::path> found = temporary_files_in(dir.path());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(temporary_file_state(found[0]), TemporaryFileState::kBeingWritten);
+  EXPECT_EQ(remove_abandoned_temporary(found[0]), TemporaryFileState::kBeingWritten);
+  write.finish();
   EXPECT_EQ(read_file(target), "2\n");
   EXPECT_EQ(entry_names(dir.path()), std::vector<std::string>{"setup.exitcode"});
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/replace_file.h"
 #include "platform/shell_line.h"
 #include "platform/testing/entry_names.h"
+#include "platform/testing/held_write.h"
 #include "suite/testing/e2e_fixture.h"
 
 namespace suite::e2e {
@@ -131,21 +131,8 @@ TEST_F(GoldenTest, TemporaryFilesOfAKilledWriteAreNamedAndThenRemovedByTheNextWr
   std::string golden_shown = shown_golden_path("");
   golden_shown.pop_back();
 
-  std::promise<void> writing;
-  std::promise<void> go_on;
-  std::future<void> live = std::async(std::launch::async, [&] {
-    platform::replace_file(golden_dir() / "held.exitcode", [&](std::ostream& out) {
-      out << "0\n";
-      writing.set_value();
-      go_on.get_future().wait();
-    });
-  });
   {
-    const struct GoOn {
-      std::promise<void>& promise;
-      ~GoOn() { promise.set_value(); }
-    } release{go_on};
-    writing.get_future().wait();
+    platform::HeldWrite live(golden_dir() / "held.exitcode", "0\n");
     const std::vector<std::string> before = platform::entry_names(golden_dir());
 
     const std::string warning = "warning: " + golden_shown + " holds 1 temporary file an " +
@@ -177,8 +164,8 @@ TEST_F(GoldenTest, TemporaryFilesOfAKilledWriteAreNamedAndThenRemovedByTheNextWr
     std::vector<std::string> after = before;
     after.erase(std::find(after.begin(), after.end(), left));
     EXPECT_EQ(platform::entry_names(golden_dir()), after);
+    live.finish();
   }
-  live.get();
   EXPECT_EQ(golden("held.exitcode"), "0\n");
   EXPECT_THAT(run_suite({"--exact", "golden_stop_all"}).err, Not(HasSubstr("warning")));
 }

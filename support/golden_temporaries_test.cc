@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/replace_file.h"
 #include "platform/temp_dir.h"
 #include "platform/testing/entry_names.h"
+#include "platform/testing/held_write.h"
 
 namespace support {
 namespace {
@@ -34,21 +34,8 @@ TEST(GoldenTemporaries, OnlyAbandonedOnesOfGoldenFilesAreNamedAndRemoved) {
   for (const std::string& name : abandoned)
     platform::write_file(dir.path() / name, "x");
 
-  std::promise<void> writing;
-  std::promise<void> go_on;
-  std::future<void> write = std::async(std::launch::async, [&] {
-    platform::replace_file(dir.path() / "deliver.exitcode", [&](std::ostream& out) {
-      out << "0\n";
-      writing.set_value();
-      go_on.get_future().wait();
-    });
-  });
   {
-    const struct GoOn {
-      std::promise<void>& promise;
-      ~GoOn() { promise.set_value(); }
-    } release{go_on};
-    writing.get_future().wait();
+    platform::HeldWrite write(dir.path() / "deliver.exitcode", "0\n");
     const std::vector<std::string> before = platform::entry_names(dir.path());
     ASSERT_EQ(before.size(), others.size() + abandoned.size() + 1);
 
@@ -67,8 +54,8 @@ TEST(GoldenTemporaries, OnlyAbandonedOnesOfGoldenFilesAreNamedAndRemoved) {
       }
     }
     EXPECT_EQ(platform::entry_names(dir.path()), left);
+    write.finish();
   }
-  write.get();
   EXPECT_EQ(platform::read_file(dir.path() / "deliver.exitcode"), "0\n");
   EXPECT_TRUE(abandoned_golden_temporaries(dir.path(), true).abandoned.empty());
 }
