@@ -93,6 +93,7 @@ void JsonReport::end(const RunEnd& run) {
   write_leftover_homes(run.results);
   write_offered_writes(run);
   write_dump(run);
+  write_suite_fields(run.suite_words.fields);
   if (!run.rerun.empty()) out_ << R"(,"rerun":)" << json_string(run.rerun);
   out_ << '}' << std::endl;
 }
@@ -133,6 +134,15 @@ void JsonReport::write_dump(const RunEnd& run) {
   }
   out_ << R"(,"dumped":)" << dumped << R"(,"dump_dir":)" << json_string(run.dump_dir)
        << R"(,"not_dumped":[)" << left_out << ']';
+}
+
+void JsonReport::write_suite_fields(std::span<const ClosingField> fields) {
+  for (const ClosingField& field : fields) {
+    out_ << ',' << json_string(field.name) << ":[";
+    for (std::size_t i = 0; i < field.values.size(); ++i)
+      out_ << (i == 0 ? "" : ",") << json_string(field.values[i]);
+    out_ << ']';
+  }
 }
 
 void JsonReport::write_leftover_homes(std::span<const CaseResult> results) {

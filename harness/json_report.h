@@ -34,7 +34,9 @@
 // that were not (their case did not pass, or the write failed); with
 // --dump, in "dumped" and "dump_dir", how many files the cases wrote at
 // once into which directory, and in "not_dumped" (name, path, why) those
-// they left out; in "rerun", after a failure, the command that runs the
+// they left out; then the fields the suite's closing words give
+// (ClosingWords::fields: the golden temporary files the run removed or left
+// in place); in "rerun", after a failure, the command that runs the
 // failed cases again. A shard's run says which shard it is in both suite
 // events, as "shard" (counted from 1, as --partition counts) and
 // "shard_count".
@@ -44,6 +46,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +82,8 @@ class JsonReport final : public Reporter {
   void write_offered_writes(const RunEnd& run);
   // With --dump, the "dumped", "dump_dir" and "not_dumped" fields.
   void write_dump(const RunEnd& run);
+  // Each of the suite's fields as an array of strings.
+  void write_suite_fields(std::span<const ClosingField> fields);
   void write_shard();
 
   std::ostream& out_;

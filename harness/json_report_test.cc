@@ -162,8 +162,10 @@ TEST(JsonReport, AShardIsNamedInBothSuiteEventsCountedFromOne) {
       "\n");
 }
 
-// What --bless wrote and the re-run command ride on the last event, and
-// the text beside a failure's message on its stdout, before the records.
+// What --bless wrote, the suite's own fields and the re-run command ride
+// on the last event, in that order, and the text beside a failure's
+// message on its stdout, before the records. The suite's values are exact,
+// a path's bytes as JSON can hold them.
 TEST(JsonReport, BlessedFilesAndTheReRunCommandAreFieldsOfTheLastEvent) {
   std::ostringstream out, err;
   JsonReport report(out, err);
@@ -174,13 +176,20 @@ TEST(JsonReport, BlessedFilesAndTheReRunCommandAreFieldsOfTheLastEvent) {
   CaseResult passed{"a", CaseOutcome::kPassed, "", 0s};
   passed.offered_writes = {{"g/a.exitcode", "    -0\n    +2\n", true}};
   const std::vector<CaseResult> results = {passed, failed};
-  report.end({.results = results, .blessing = true, .rerun = "./s --exact b"});
+  const std::string odd = "g/\"q\"\\x41\n\xff.tmp1-0";
+  report.end({.results = results,
+              .blessing = true,
+              .suite_words = {.fields = {{"removed", {"g/a.exitcode.tmp1-0", odd}}, {"left", {}}}},
+              .rerun = "./s --exact b"});
   const std::string text = out.str();
   EXPECT_NE(text.find(R"("stdout":"m\n\ngolden file: g/b.exitcode\n"})"), std::string::npos)
       << text;
   EXPECT_TRUE(text.ends_with(
       R"("not_run":0,"blessed":[{"name":"a","path":"g/a.exitcode","change":"    -0\n    +2\n"}],)"
-      R"("not_blessed":[{"name":"b","path":"g/b.exitcode"}],"rerun":"./s --exact b"})"
+      R"("not_blessed":[{"name":"b","path":"g/b.exitcode"}],)"
+      R"("removed":["g/a.exitcode.tmp1-0","g/\"q\"\\x41\n)"
+      "\xEF\xBF\xBD"
+      R"(.tmp1-0"],"left":[],"rerun":"./s --exact b"})"
       "\n"))
       << text;
 }

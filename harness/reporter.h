@@ -17,6 +17,15 @@
 
 namespace harness {
 
+// A list the suite's closing words name, as the forms of the report that
+// write fields rather than lines (the JSON report's last event) carry it:
+// `name` is the field's, each of `values` one string of it, exact (a path
+// as path_to_utf8 gives it), escaped only as the form's own syntax needs.
+struct ClosingField {
+  std::string name;
+  std::vector<std::string> values;
+};
+
 // What the suite says once every case has ended, around the summary of the
 // text forms of the report (SuiteDetails::closing_words): its own words on
 // what its cases wrote, which the harness shows but does not compose.
@@ -30,6 +39,10 @@ struct ClosingWords {
   // Warnings, each a line without "warning: " and its line feed, unescaped:
   // on standard error whatever the report's form, as the harness's own.
   std::vector<std::string> warnings = {};
+  // What those lines and warnings name, for the JSON report, whose last
+  // event has each as a field (an array of strings) after its own; a field
+  // is there only when the suite gives it.
+  std::vector<ClosingField> fields = {};
 };
 
 // How the run ended: every selected case is either among the results or

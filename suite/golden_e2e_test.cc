@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/escape.h"
 #include "platform/file.h"
 #include "platform/path_text.h"
 #include "platform/replace_file.h"
@@ -163,6 +164,29 @@ TEST_F(GoldenTest, TemporaryFilesOfAKilledWriteAreNamedAndThenRemovedByTheNextWr
     EXPECT_THAT(blessed.err, Not(HasSubstr("warning")));
     std::vector<std::string> after = before;
     after.erase(std::find(after.begin(), after.end(), left));
+    EXPECT_EQ(platform::entry_names(golden_dir()), after);
+
+    // JSON's last event names each by its whole path: here one left in the
+    // golden directory and one removed from the dump directory.
+    write_golden(left, "2");
+    platform::write_file(dump / "setup.exitcode.tmp77-1", "x");
+    const SuiteRun json = run_suite(
+        {"--format", "json", "--dump", platform::path_to_utf8(dump), "--exact", "golden_stop_all"});
+    EXPECT_EQ(json.status, 0) << json.out << json.err;
+    const std::string last = last_line(json.out);
+    EXPECT_THAT(
+        last,
+        HasSubstr(R"(,"removed_temporaries":[)" +
+                  harness::json_string(platform::path_to_utf8(dump / "setup.exitcode.tmp77-1")) +
+                  R"(],"left_temporaries":[)" + harness::json_string(shown_golden_path(left)) +
+                  "]}"));
+    EXPECT_THAT(json.err, HasSubstr(warning));
+    EXPECT_FALSE(fs::exists(dump / "setup.exitcode.tmp77-1"));
+    const SuiteRun json_blessed =
+        run_suite({"--format", "json", "--bless", "--exact", "golden_stop_all"});
+    EXPECT_THAT(last_line(json_blessed.out),
+                HasSubstr(R"(,"removed_temporaries":[)" +
+                          harness::json_string(shown_golden_path(left)) + "]}"));
     EXPECT_EQ(platform::entry_names(golden_dir()), after);
     live.finish();
   }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <iterator>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -57,6 +59,13 @@ const auto kCases = cases_of(std::make_index_sequence<std::size(kEntries)>());
 
 std::span<const harness::Case> registry() {
   return kCases;
+}
+
+std::span<const contract::Run> contract_runs(std::string_view name) {
+  const auto* entry = std::ranges::find(kEntries, name, &Entry::name);
+  if (entry == std::ranges::end(kEntries))
+    throw std::out_of_range("no case is named " + std::string(name));
+  return entry->runs;
 }
 
 }  // namespace suite

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,16 @@ std::string block_of(const std::string& report, const std::string& name) {
 class ReproductionTest : public SuiteTest {
  protected:
   // The text as a person pastes it into `shell`: read line by line from
-  // its standard input, with the environment the suite's run had.
-  platform::CommandResult paste(const std::string& shell, const std::string& text) const {
+  // its standard input, with the environment the suite's run had, `env`
+  // after it.
+  platform::CommandResult paste(const std::string& shell, const std::string& text,
+                                const platform::EnvOverrides& env = {}) const {
     const fs::path file = scratch() / "pasted";
     platform::write_file(file, text);
+    platform::EnvOverrides overrides = run_environment();
+    overrides.insert(overrides.end(), env.begin(), env.end());
     return platform::run_process(
-        {"sh", {"-c", shell + " -s < \"$1\"", "sh", file.native()}, run_environment()});
+        {"sh", {"-c", shell + " -s < \"$1\"", "sh", file.native()}, overrides});
   }
 
   // A copy of the suite at `program`, run as run_suite runs the usual one.
@@ -170,6 +175,82 @@ TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingO
     EXPECT_EQ(unstarted_run.exit_code, 1);
     EXPECT_THAT(unstarted_run.stdout_bytes.str(), HasSubstr("stopped: run 1 did not start"));
     EXPECT_TRUE(tool_calls().empty());
+  }
+}
+
+// The run golden_deliver only starts (its setup) is judged, by the case and
+// by its block alike, by whether its program could be started: a tool that
+// exits 126 or 127 of its own started, and the block goes on as the case
+// did; a KIV_BINARY that names no program that can be run stops both at
+// that run.
+TEST_F(ReproductionTest, DeliversBlockJudgesTheSetupByWhetherItStarted) {
+  const fs::path on_path = scratch() / "on-path";
+  struct Row {
+    const char* what;
+    std::string kiv_binary;
+    // What the setup exits with, when it starts at all.
+    std::optional<int> setup_exit;
+  };
+  const fs::path named = scratch() / "named" / "kiv";
+  const std::vector<Row> rows = {
+      {"a setup that exits 127 of its own", named.native(), 127},
+      {"a setup that exits 126 of its own", named.native(), 126},
+      {"a name found on PATH, its setup exiting 127", "kiv", 127},
+      {"a path where nothing is", (scratch() / "absent" / "kiv").native(), std::nullopt},
+      {"a file that may not be executed", (scratch() / "plain" / "kiv").native(), std::nullopt},
+      {"a directory", (scratch() / "dir" / "kiv").native(), std::nullopt},
+      {"a name PATH does not hold", "kiv-nowhere", std::nullopt},
+  };
+  install_tool(named);
+  install_tool(on_path / "kiv");
+  install_tool(scratch() / "plain" / "kiv");
+  fs::permissions(scratch() / "plain" / "kiv",
+                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::remove);
+  fs::create_directories(scratch() / "dir" / "kiv");
+  const platform::EnvOverrides path = {{"PATH", on_path.native() + ":" + suite_path()}};
+  // The deliver that follows the setup fails either way, for a block.
+  write_behaviour(default_tool(), {"exit deliver 3"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string status = row.setup_exit ? std::to_string(*row.setup_exit) : "";
+    for (const fs::path& tool : {named, on_path / "kiv"}) {
+      write_behaviour(tool, row.setup_exit ? std::vector<std::string>{"exit setup " + status}
+                                           : std::vector<std::string>{});
+    }
+    clear_tool_calls();
+    platform::EnvOverrides env = path;
+    env.emplace_back("KIV_BINARY", row.kiv_binary);
+    const SuiteRun run = run_suite({"--exact", "golden_deliver"}, env);
+    ASSERT_EQ(run.status, 101) << run.out;
+    const std::string failure = failure_block(run.out, "golden_deliver");
+    if (row.setup_exit) {
+      EXPECT_EQ(failure, exit_code_mismatch("deliver", "3", "0"));
+    } else {
+      EXPECT_THAT(failure, ::testing::StartsWith("setup recvr failed: "));
+    }
+    const std::vector<std::string> by_suite = tool_commands();
+    EXPECT_EQ(by_suite.size(), row.setup_exit ? 2u : 0u);
+    const std::string block = block_of(run.out, "golden_deliver");
+    ASSERT_FALSE(block.empty()) << run.out;
+    for (const std::string& shell : kShells) {
+      SCOPED_TRACE(shell);
+      clear_tool_calls();
+      const platform::CommandResult pasted = paste(shell, block, path);
+      const std::string out = pasted.stdout_bytes.str();
+      EXPECT_EQ(pasted.exit_code, 1) << out << pasted.stderr_bytes.view();
+      if (row.setup_exit) {
+        EXPECT_THAT(out, HasSubstr("exit status: " + status + "\n-- run 2: "));
+        EXPECT_THAT(out, HasSubstr("exit status: 3\nstopped: run 2 did not exit with 0"));
+      } else {
+        EXPECT_THAT(out, HasSubstr("stopped: run 1 did not start: "));
+        EXPECT_THAT(out, ::testing::Not(HasSubstr("exit status: ")));
+      }
+      EXPECT_EQ(tool_commands(), by_suite);
+      const auto home = out.find("home: ");
+      ASSERT_NE(home, std::string::npos) << out;
+      fs::remove_all(out.substr(home + 6, out.find(" (left in place)") - home - 6));
+    }
   }
 }
 

@@ -78,10 +78,18 @@ std::string left_temporaries_warning(const std::filesystem::path& dir,
 }
 
 void add_golden_temporaries_words(harness::ClosingWords& words, const harness::RunModes& modes) {
-  auto clean = [&words](const std::filesystem::path& dir) {
+  harness::ClosingField removed_paths{std::string(kRemovedTemporariesField), {}};
+  harness::ClosingField left_paths{std::string(kLeftTemporariesField), {}};
+  auto add_paths = [](harness::ClosingField& field, const std::filesystem::path& dir,
+                      const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+      field.values.push_back(platform::path_to_utf8(dir / platform::path_from_utf8(name)));
+  };
+  auto clean = [&](const std::filesystem::path& dir) {
     GoldenTemporaries removed = abandoned_golden_temporaries(dir, true);
     if (!removed.abandoned.empty()) {
       words.after_summary.push_back(removed_temporaries_line(dir, removed.abandoned));
+      add_paths(removed_paths, dir, removed.abandoned);
     }
     for (std::string& error : removed.errors)
       words.warnings.push_back(std::move(error));
@@ -92,11 +100,15 @@ void add_golden_temporaries_words(harness::ClosingWords& words, const harness::R
     GoldenTemporaries left = abandoned_golden_temporaries(golden_dir(), false);
     if (!left.abandoned.empty()) {
       words.warnings.push_back(left_temporaries_warning(golden_dir(), left.abandoned));
+      add_paths(left_paths, golden_dir(), left.abandoned);
     }
     for (std::string& error : left.errors)
       words.warnings.push_back(std::move(error));
   }
   if (modes.dump_dir) clean(*modes.dump_dir);
+  for (harness::ClosingField* field : {&removed_paths, &left_paths}) {
+    if (!field->values.empty()) words.fields.push_back(std::move(*field));
+  }
 }
 
 }  // namespace support

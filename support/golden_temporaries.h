@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/reporter.h"
@@ -41,11 +42,19 @@ std::string removed_temporaries_line(const std::filesystem::path& dir,
 std::string left_temporaries_warning(const std::filesystem::path& dir,
                                      const std::vector<std::string>& names);
 
+// The fields of the closing words that name them by their whole paths
+// (harness::ClosingField): those removed, from both directories, and those
+// a run without --bless found in the golden directory and left.
+inline constexpr std::string_view kRemovedTemporariesField = "removed_temporaries";
+inline constexpr std::string_view kLeftTemporariesField = "left_temporaries";
+
 // What the run does with them and says of them, added to its closing words
 // (closing_words): with --bless, those of the golden directory are removed
 // and a line after the summary names them; with --dump, those of the dump
 // directory; without --bless, those of the golden directory are named in a
-// warning and left. What could not be looked at or removed is a warning.
+// warning and left. Each such line or warning has its files in a field too,
+// each only when it names one. What could not be looked at or removed is a
+// warning.
 void add_golden_temporaries_words(harness::ClosingWords& words, const harness::RunModes& modes);
 
 }  // namespace support

@@ -31,13 +31,36 @@ std::string rebased(std::string_view value) {
 }
 
 // The command as one sh line, its standard input closed as the case
-// closes it.
-std::string command_line(const platform::Command& command) {
-  std::vector<std::string> words;
-  words.reserve(command.args.size() + 1);
-  words.push_back(command.program);
-  words.insert(words.end(), command.args.begin(), command.args.end());
-  return platform::sh_line(command.env_overrides, words, rebased) + " < /dev/null";
+// closes it, its program started by `program_word`.
+std::string command_line(const platform::Command& command, std::string_view program_word) {
+  std::string line = platform::sh_line(command.env_overrides, {}, rebased);
+  line += program_word;
+  for (const std::string& arg : command.args)
+    line += " " + platform::sh_word(arg);
+  return line + " < /dev/null";
+}
+
+// The word the checked run starts its program by.
+constexpr std::string_view kFound = "\"$T\"";
+
+// Sets T to the file the suite would start for `program`, or to nothing
+// when it would start none, as platform/program_lookup.h finds it: a path
+// as it is, a bare name in PATH's non-empty entries (never the working
+// directory, which sh's own lookup takes an empty entry for), and in either
+// case only a file that is not a directory and may be executed. The run
+// then starts "$T", so that no function, alias or hashed path of the
+// pasting shell stands in for the program. Only whether it starts is
+// decided here: every exit status of a program that started is its own,
+// 126 and 127 included.
+std::string program_lookup(std::string_view program) {
+  const std::string runnable = "[ -x \"$T\" ] && [ ! -d \"$T\" ]";
+  if (program.find('/') != std::string_view::npos) {
+    return "T=" + platform::sh_word(program) + "; " + runnable + " || T=";
+  }
+  // PATH is split at its colons alone, and no entry is globbed; the block
+  // runs in a subshell, so neither setting reaches the user's shell.
+  return "T=; IFS=:; set -f; for d in $PATH; do [ -n \"$d\" ] && T=\"$d\"/" +
+         platform::sh_word(program) + " && " + runnable + " && break; T=; done; unset IFS; set +f";
 }
 
 std::string joined(std::span<const std::string_view> args) {
@@ -62,6 +85,11 @@ struct Judged {
   // Empty when nothing stops the block.
   std::string test;
   std::string stop;
+  // For a direct run the case judges, the line that finds the program
+  // (program_lookup) and what the block stops with when there is none;
+  // empty for a run through bash and one whatever it does is ignored.
+  std::string lookup;
+  std::string not_started;
 };
 
 Judged judged(const contract::Run& run, std::size_t number) {
@@ -90,11 +118,15 @@ Judged judged(const contract::Run& run, std::size_t number) {
                "; made once every check passed, and whatever it does is ignored";
     return one;
   }
+  if (run.direct || !run.piped) {
+    one.lookup = program_lookup(one.command.program);
+    one.not_started = "stopped: " + label + " did not start: " +
+                      (one.command.program.find('/') == std::string::npos
+                           ? "PATH holds no program " + one.command.program + " that can be run"
+                           : "no program at " + one.command.program + " that can be run");
+  }
   if (key.empty()) {
     one.what = "-- " + label + ": " + one.what + "; the case judges only that it starts";
-    one.test = "[ \"$s\" -ne 126 ] && [ \"$s\" -ne 127 ]";
-    one.stop = "stopped: " + label +
-               " did not start (126 and 127 are sh's statuses for a tool it cannot run)";
     return one;
   }
   const std::string file = exit_code_file_name(key);
@@ -138,7 +170,13 @@ std::string reproduction_block(std::span<const contract::Run> runs) {
   for (const contract::Run& run : runs) {
     const Judged one = judged(run, ++number);
     lines.push_back(echo(one.what));
-    lines.push_back(command_line(one.command));
+    if (one.lookup.empty()) {
+      lines.push_back(command_line(one.command, platform::sh_program_word(one.command.program)));
+    } else {
+      lines.push_back(one.lookup);
+      lines.push_back("[ -n \"$T\" ] || { " + echo(one.not_started) + "; exit 1; }");
+      lines.push_back(command_line(one.command, kFound));
+    }
     lines.push_back("s=$?; printf 'exit status: %s\\n' \"$s\"");
     if (!one.test.empty()) lines.push_back(one.test + " || { " + echo(one.stop) + "; exit 1; }");
   }

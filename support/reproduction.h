@@ -26,9 +26,11 @@ harness::Reproduction reproduction(const platform::Command& command, std::string
 // in place), then make each run as the case makes it (KIV_BINARY read now,
 // the piped scripts as bash gets them, standard input closed), print its
 // exit status, and stop at the first run that did not end as the case
-// judges it, saying which: one that the case only starts did not start (sh's
-// 126 or 127), or one whose exit code the case compares did not exit with
-// the golden value the file holds now. What the tool writes is shown, not
+// judges it, saying which: a direct run whose program the suite would not
+// find or could not start, looked for before the run as the suite looks
+// for it (whatever a program that started exits with is its own, 126 and
+// 127 included), or one whose exit code the case compares did not exit
+// with the golden value the file holds now. What the tool writes is shown, not
 // checked. Every word is in paste_form.h's form. "" on Windows.
 std::string reproduction_block(std::span<const contract::Run> runs);
 

@@ -1,7 +1,6 @@
 #include "suite/testing/e2e_report.h"
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -65,47 +64,30 @@ CaseCall piped(const contract::PipedCommand& command) {
   return call;
 }
 
-CaseCall after_checks(CaseCall call) {
-  call.after_checks = true;
+// The call a run of the contract makes.
+CaseCall call_of(const contract::Run& run) {
+  CaseCall call = run.direct  ? direct(*run.direct)
+                  : run.piped ? piped(*run.piped)
+                              : direct(run.args);
+  call.after_checks = run.after_checks;
   return call;
 }
 
 }  // namespace
 
 std::vector<std::vector<CaseCall>> calls_by_case() {
-  namespace c = contract;
-  // The one place the end-to-end tests learn what each case runs; the words
-  // come from the contract the cases run them by. A case's own command is
-  // given whole (its kCommand), so that its golden files follow from it.
-  const std::pair<std::string_view, std::vector<CaseCall>> listed[] = {
-      {"golden_cleanup_session_empty", {direct(c::cleanup_session_empty::kCommand)}},
-      {"golden_deliver",
-       {direct(c::deliver::kSetupArgs), piped(c::deliver::kCommand),
-        after_checks(direct(c::deliver::kStopArgs))}},
-      {"golden_deliver_no_target", {piped(c::deliver_no_target::kCommand)}},
-      {"golden_list_empty", {direct(c::list_empty::kCommand)}},
-      {"golden_session_resume_empty", {direct(c::session_resume_empty::kCommand)}},
-      {"golden_setup", {direct(c::setup::kCommand)}},
-      {"golden_stop_all", {direct(c::stop_all::kCommand)}},
-      {"golden_stop_nonexistent", {direct(c::stop_nonexistent::kCommand)}},
-      {"golden_unknown_cmd", {direct(c::unknown_cmd::kCommand)}},
-  };
   std::vector<std::vector<CaseCall>> calls;
   for (const auto& one : registry()) {
-    const auto found = std::find_if(std::begin(listed), std::end(listed),
-                                    [&](const auto& entry) { return entry.first == one.name; });
-    if (found == std::end(listed))
-      throw std::logic_error("suite/testing/e2e_report.cc lists no calls for " +
-                             std::string(one.name));
-    const auto own = std::find_if(found->second.begin(), found->second.end(),
-                                  [](const CaseCall& call) { return !call.golden_files.empty(); });
-    if (own == found->second.end())
-      throw std::logic_error("suite/testing/e2e_report.cc lists no command of " +
-                             std::string(one.name) + "'s own (its contract's kCommand)");
-    calls.push_back(found->second);
+    std::vector<CaseCall> made;
+    for (const contract::Run& run : contract_runs(one.name))
+      made.push_back(call_of(run));
+    if (std::none_of(made.begin(), made.end(),
+                     [](const CaseCall& call) { return !call.golden_files.empty(); })) {
+      throw std::logic_error("the contract of " + std::string(one.name) +
+                             " has no command of the case's own (a direct or piped run)");
+    }
+    calls.push_back(std::move(made));
   }
-  if (calls.size() != std::size(listed))
-    throw std::logic_error("suite/testing/e2e_report.cc lists calls for a case the registry lacks");
   return calls;
 }
 

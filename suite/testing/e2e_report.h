@@ -32,8 +32,10 @@ struct CaseCall {
 };
 
 // The calls each case makes, in the order it makes them; one element a case,
-// in the registry's order. Throws std::logic_error when the cases listed
-// here are not the registry's, or a case has no command of its own.
+// in the registry's order. Each is read from the runs of the case's
+// contract (contract_runs), the ones its reproduction block makes, so that
+// no case is listed here. Throws std::logic_error when a case's contract
+// has no command of its own.
 std::vector<std::vector<CaseCall>> calls_by_case();
 
 // The golden files the case named `name` settles, as the contract says,
