@@ -95,8 +95,7 @@ std::vector<INPUT_RECORD> keys_of(const std::string& text) {
 struct Pasted {
   // What cmd.exe and the programs it ran wrote, less the carriage returns.
   std::string out;
-  // The user's shell's exit status; 259 (STILL_ACTIVE) when it had to be
-  // ended.
+  // The user's shell's exit status, once its own `exit` ended it.
   DWORD status = STILL_ACTIVE;
 };
 
@@ -113,7 +112,10 @@ class CmdPasteTest : public SuiteTest {
                     << "); under wine, run the test under suite/testing/with_terminal.py";
       return pasted;
     }
-    ::FlushConsoleInputBuffer(input.get());
+    if (!::FlushConsoleInputBuffer(input.get())) {
+      ADD_FAILURE() << "the console's input could not be emptied: " << ::GetLastError();
+      return pasted;
+    }
     const std::vector<INPUT_RECORD> keys =
         keys_of(std::string(kBefore) + lines + kAfter + "exit\n");
     DWORD written = 0;
@@ -133,7 +135,10 @@ class CmdPasteTest : public SuiteTest {
     }
     UniqueHandle reader(read_end);
     UniqueHandle writer(write_end);
-    ::SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+    if (!::SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0)) {
+      ADD_FAILURE() << "the pipe's end could not be kept: " << ::GetLastError();
+      return pasted;
+    }
 
     // cmd.exe and what it runs end with the job, should the paste hang.
     UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
@@ -184,7 +189,10 @@ class CmdPasteTest : public SuiteTest {
       ::TerminateProcess(process.get(), 1);
       return pasted;
     }
-    ::ResumeThread(thread.get());
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+      ADD_FAILURE() << "cmd.exe could not be resumed: " << ::GetLastError();
+      return pasted;
+    }
     writer.reset();
 
     std::string out;
@@ -200,7 +208,9 @@ class CmdPasteTest : public SuiteTest {
     // Ends whatever still holds the pipe, and cmd.exe should it hang.
     job.reset();
     drain.join();
-    ::GetExitCodeProcess(process.get(), &pasted.status);
+    if (!::GetExitCodeProcess(process.get(), &pasted.status)) {
+      ADD_FAILURE() << "cmd.exe's status could not be read: " << ::GetLastError();
+    }
     std::erase(out, '\r');
     pasted.out = std::move(out);
     return pasted;
