@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/shell_line-windows.h"
+
 namespace platform {
 
 const bool kShellLineIsSh = false;
@@ -10,11 +12,12 @@ namespace {
 // What cmd.exe reads as its own outside double quotes.
 constexpr std::string_view kCmdSpecial = "&|<>^()\"%!";
 
-// A `set` value, unquoted: cmd.exe's `set "NAME=value"` form cannot keep a
-// % from expanding, so every character of its own gets a caret. `^%` holds
-// because cmd, reading a typed line, leaves a %NAME^% whose name is no
-// variable as it is, and only then takes the caret away.
-std::string set_value(std::string_view value) {
+}  // namespace
+
+// A `set` value is written unquoted: cmd.exe's `set "NAME=value"` form
+// cannot keep a % from expanding, so every character of its own gets a
+// caret.
+std::string cmd_escaped(std::string_view value) {
   std::string escaped;
   for (const char c : value) {
     if (kCmdSpecial.find(c) != std::string_view::npos) escaped += '^';
@@ -23,10 +26,10 @@ std::string set_value(std::string_view value) {
   return escaped;
 }
 
-// A word between double quotes, where cmd.exe reads all but % as itself:
-// each % is set outside them with its caret. A double quote inside (which
-// no Windows file name holds) and the backslashes before it are written as
-// the C runtime's parser reads them back.
+// Between double quotes cmd.exe reads all but % as itself: each % is set
+// outside them with its caret. A double quote inside (which no Windows file
+// name holds) and the backslashes before it are written as the C runtime's
+// parser reads them back.
 std::string cmd_word(std::string_view text, bool always_quote) {
   const bool plain = !text.empty() && text.find_first_of(" \t,;=") == std::string_view::npos &&
                      text.find_first_of(kCmdSpecial) == std::string_view::npos;
@@ -55,25 +58,23 @@ std::string cmd_word(std::string_view text, bool always_quote) {
   return word + "\"";
 }
 
-}  // namespace
+bool breaks_cmd_line(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 std::string shell_line(const EnvOverrides& env, std::span<const std::string> words) {
-  // cmd.exe ends a typed line at a line break whatever quotes or carets
-  // stand before it, so a value holding one would have its rest run as a
-  // command of its own.
-  auto breaks = [](std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-  };
+  // A value holding a line break would have its rest run as a command of
+  // its own.
   for (const auto& [name, value] : env) {
-    if (breaks(name) || breaks(value)) return {};
+    if (breaks_cmd_line(name) || breaks_cmd_line(value)) return {};
   }
   for (const std::string& word : words) {
-    if (breaks(word)) return {};
+    if (breaks_cmd_line(word)) return {};
   }
   std::string line;
   // No blank before &&: set would keep it as the value's last character.
   for (const auto& [name, value] : env)
-    line += "set " + set_value(name) + "=" + set_value(value) + "&& ";
+    line += "set " + cmd_escaped(name) + "=" + cmd_escaped(value) + "&& ";
   for (const std::string& word : words) {
     const bool program = &word == words.data();
     if (!program) line += ' ';

@@ -47,7 +47,38 @@ golden_kiv_fixture_suite(golden_kiv_awkward "${awkward_root}" awkward_root_liter
 golden_kiv_test_path(source_root "${CMAKE_SOURCE_DIR}")
 golden_kiv_path_literal(source_root_literal "${source_root}")
 
-add_executable(suite_e2e_test
+# What every end-to-end test executable is built with: the fixture, the
+# registry it takes the case names from (the cases it links need a project
+# root, which the tests never run them against) and the executables by the
+# paths the test opens them at.
+function(golden_kiv_e2e_test target)
+  add_executable(${target} ${ARGN}
+    testing/e2e_fixture.cc
+    testing/e2e_fixture-${platform_suffix}.cc
+    testing/e2e_report.cc
+  )
+  target_link_libraries(${target} PRIVATE
+    golden_cases golden_platform golden_platform_testing GTest::gmock GTest::gtest_main)
+  golden_kiv_test_path(fixture_root "${CMAKE_CURRENT_BINARY_DIR}/fixture_root")
+  golden_kiv_project_root(${target} "${fixture_root}")
+  target_compile_definitions(${target} PRIVATE
+    FIXTURE_ROOT="${fixture_root_literal}"
+    FIXTURE_SUITE="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:golden_kiv_fixture>"
+    AWKWARD_ROOT="${awkward_root_literal}"
+    AWKWARD_SUITE="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:golden_kiv_awkward>"
+    SOURCE_ROOT="${source_root_literal}"
+    FIXTURE_TOOL="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:fixture_kiv>"
+    STANDIN_TOOL="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:kiv>"
+  )
+  add_dependencies(${target} golden_kiv_fixture golden_kiv_awkward kiv fixture_kiv)
+  if(WIN32)
+    target_compile_definitions(${target} PRIVATE
+      BASH_STANDIN="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:bash_standin>")
+    add_dependencies(${target} bash_standin)
+  endif()
+endfunction()
+
+golden_kiv_e2e_test(suite_e2e_test
   cases_e2e_test.cc
   golden_e2e_test.cc
   quoting_e2e_test.cc
@@ -55,9 +86,6 @@ add_executable(suite_e2e_test
   shard_e2e_test.cc
   spine_e2e_test.cc
   spine_e2e_${platform_suffix}_test.cc
-  testing/e2e_fixture.cc
-  testing/e2e_fixture-${platform_suffix}.cc
-  testing/e2e_report.cc
 )
 if(NOT WIN32)
   target_sources(suite_e2e_test PRIVATE
@@ -69,28 +97,6 @@ if(NOT WIN32)
     shard_e2e_posix_test.cc
   )
 endif()
-# The tests take the case names from the suite's own registry; the cases it
-# links need a project root, which the tests never run them against.
-target_link_libraries(suite_e2e_test PRIVATE
-  golden_cases golden_platform golden_platform_testing GTest::gmock GTest::gtest_main)
-golden_kiv_test_path(fixture_root "${CMAKE_CURRENT_BINARY_DIR}/fixture_root")
-golden_kiv_project_root(suite_e2e_test "${fixture_root}")
-# Executables by the paths the test opens them at.
-target_compile_definitions(suite_e2e_test PRIVATE
-  FIXTURE_ROOT="${fixture_root_literal}"
-  FIXTURE_SUITE="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:golden_kiv_fixture>"
-  AWKWARD_ROOT="${awkward_root_literal}"
-  AWKWARD_SUITE="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:golden_kiv_awkward>"
-  SOURCE_ROOT="${source_root_literal}"
-  FIXTURE_TOOL="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:fixture_kiv>"
-  STANDIN_TOOL="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:kiv>"
-)
-add_dependencies(suite_e2e_test golden_kiv_fixture golden_kiv_awkward kiv fixture_kiv)
-if(WIN32)
-  target_compile_definitions(suite_e2e_test PRIVATE
-    BASH_STANDIN="${GOLDEN_KIV_HOST_DRIVE}$<TARGET_FILE:bash_standin>")
-  add_dependencies(suite_e2e_test bash_standin)
-endif()
 add_test(NAME suite_e2e_test COMMAND suite_e2e_test)
 # A run that fails to end (an interruption not carried through, a child
 # that holds a pipe) shows as a hang; this makes it a failure. Wine starts
@@ -99,4 +105,27 @@ if(WIN32)
   set_tests_properties(suite_e2e_test PROPERTIES TIMEOUT 900)
 else()
   set_tests_properties(suite_e2e_test PROPERTIES TIMEOUT 300)
+endif()
+
+# The reproduction block typed into cmd.exe through a console, in an
+# executable of its own: the console it needs would reach every child of
+# the other tests. Under wine the console comes from a terminal
+# (testing/with_terminal.py), which only a POSIX host can give.
+if(WIN32)
+  golden_kiv_e2e_test(suite_paste_e2e_test reproduction_e2e_windows_test.cc)
+  if(GOLDEN_KIV_WINE_BUILD)
+    find_package(Python3 COMPONENTS Interpreter)
+    if(Python3_Interpreter_FOUND)
+      add_test(NAME suite_paste_e2e_test
+               COMMAND "${Python3_EXECUTABLE}" ${CMAKE_CURRENT_SOURCE_DIR}/testing/with_terminal.py
+                       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:suite_paste_e2e_test>)
+    else()
+      message(WARNING "python3 not found: the test of pasting into cmd.exe is left out")
+    endif()
+  else()
+    add_test(NAME suite_paste_e2e_test COMMAND suite_paste_e2e_test)
+  endif()
+  if(TEST suite_paste_e2e_test)
+    set_tests_properties(suite_paste_e2e_test PROPERTIES TIMEOUT 900)
+  endif()
 endif()

@@ -62,10 +62,13 @@ TEST_F(ReportTest, AFailedCaseShowsItsMessageAsBeforeThenWhatTheToolDid) {
 }
 
 TEST_F(ReportTest, TenMiBOfStandardErrorAddsAFewKiBToTheReport) {
+  // Beside the report of the same failure with nothing on standard error.
+  write_behaviour(default_tool(), {"exit setup 3"});
+  const SuiteRun quiet = run_suite({"--exact", "golden_setup"});
   write_behaviour(default_tool(), {"exit setup 3", "stderr-repeat setup 10485760 e"});
   const SuiteRun run = run_suite({"--exact", "golden_setup"});
   EXPECT_EQ(run.status, 101);
-  EXPECT_LT(run.out.size(), 8192u);
+  EXPECT_LT(run.out.size(), quiet.out.size() + 8192u);
   EXPECT_THAT(run.out, HasSubstr("-- stderr: 10485760 bytes, the first 2048 and the last 2048 "
                                  "shown --\n| " +
                                  std::string(2048, 'e') + "\n-- 10481664 bytes left out --\n| " +

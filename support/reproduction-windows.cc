@@ -1,12 +1,175 @@
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "harness/escape.h"
 #include "platform/command_line-windows.h"
 #include "platform/error.h"
+#include "platform/shell_line-windows.h"
 #include "platform/wide-windows.h"
+#include "support/golden.h"
+#include "support/isolated_home.h"
 #include "support/reproduction.h"
+#include "support/tool_command.h"
 
 namespace support {
+
+namespace {
+
+// What stands for the home in the commands the block is built from; every
+// value under it is rebased onto the block's own home, %GK_HOME%.
+constexpr std::string_view kHome = "C:\\.golden-kiv-home";
+
+// Names the block's home, in the temporary directory.
+constexpr std::string_view kDrawHome = "set \"GK_HOME=%TEMP%\\golden-kiv-%RANDOM%%RANDOM%\"";
+
+// Every line is one command with a guard of its own: wine's cmd.exe binds
+// only the first command of a `&` chain to the `if` before it, where
+// Windows' binds the whole chain, and a line of one command reads alike on
+// both. Echo is `echo:`, since wine's takes the `(` of `echo(` for a block's
+// start. The block's variables (GK_...) are the child cmd.exe's, which the
+// tools it runs inherit.
+std::string guarded(std::string_view line) {
+  return "if not defined GK_STOP " + std::string(line);
+}
+
+// A line the block prints, as the report shows text, on one line.
+std::string echo(std::string_view text) {
+  std::string shown = harness::report_text(text);
+  for (char& c : shown) {
+    if (c == '\n') c = ' ';
+  }
+  return "echo:" + platform::cmd_escaped(shown);
+}
+
+// The two lines that stop the block when `condition` (if-clauses) holds:
+// the message, then the guard every later line reads.
+void stop_if(std::vector<std::string>& lines, std::string_view condition,
+             std::string_view message) {
+  lines.push_back(guarded(std::string(condition) + " " + echo(message)));
+  lines.push_back(guarded(std::string(condition) + " set GK_STOP=1"));
+}
+
+// `set NAME=value` for a variable of a run, a value under the home read
+// from GK_HOME (between quotes, which keep whatever the home's path holds
+// as it is). None when the rest of such a value holds what cmd.exe would
+// read between quotes too.
+std::optional<std::string> set_line(std::string_view name, std::string_view value) {
+  if (value.starts_with(kHome)) {
+    const std::string_view rest = value.substr(kHome.size());
+    if (rest.empty() || rest.front() == '\\') {
+      if (rest.find_first_of("%\"") != std::string_view::npos) return std::nullopt;
+      return "set \"" + platform::cmd_escaped(name) + "=%GK_HOME%" + std::string(rest) + "\"";
+    }
+  }
+  return "set " + platform::cmd_escaped(name) + "=" + platform::cmd_escaped(value);
+}
+
+std::string joined(std::span<const std::string_view> args) {
+  std::string text;
+  for (const std::string_view arg : args)
+    text += (text.empty() ? "" : " ") + std::string(arg);
+  return text;
+}
+
+// The file the suite would start for the command now, as its lookup finds
+// it; the program as the command names it when the lookup finds none.
+std::string program_file(const platform::Command& command) {
+  try {
+    return platform::program_path(command);
+  } catch (const platform::Error&) {
+    return command.program;
+  }
+}
+
+// What a run is, how the case judges it, and what stops the block.
+struct Judged {
+  platform::Command command;
+  std::string what;
+  // Whether the block stops when the program is not there to start.
+  bool must_start = false;
+  // The if-clauses under which the run's status stops the block, and what
+  // it stops with; empty when no status does.
+  std::string stops_when;
+  std::string stop;
+};
+
+Judged judged(const contract::Run& run, std::size_t number) {
+  const std::string label = "run " + std::to_string(number);
+  const std::filesystem::path home{std::string(kHome)};
+  std::string_view key;
+  Judged one;
+  if (run.direct) {
+    one.command = tool_command(home);
+    one.command.args.assign(run.direct->args.begin(), run.direct->args.end());
+    one.what = joined(run.direct->args);
+    key = run.direct->key;
+  } else if (run.piped) {
+    one.command = piped_tool_command(home, run.piped->script);
+    std::string script(run.piped->script);
+    if (const auto at = script.find("{}"); at != std::string::npos) script.replace(at, 2, "kiv");
+    one.what = script + ", through bash";
+    key = run.piped->key;
+  } else {
+    one.command = tool_command(home);
+    one.command.args.assign(run.args.begin(), run.args.end());
+    one.what = joined(run.args);
+  }
+  if (run.after_checks) {
+    one.what = "-- " + label + ": " + one.what +
+               "; made once every check passed, and whatever it does is ignored";
+    return one;
+  }
+  // bash is started whatever script it then fails on; its status says the
+  // rest.
+  one.must_start = !run.piped;
+  if (key.empty()) {
+    one.what = "-- " + label + ": " + one.what + "; the case judges only that it starts";
+    return one;
+  }
+  const std::string file = exit_code_file_name(key);
+  try {
+    // %errorlevel% shows the 32-bit status as signed, as the golden file
+    // holds it.
+    const std::string golden = std::to_string(expected_exit_code(key));
+    one.what = "-- " + label + ": " + one.what + "; the case wants exit code " + golden + ", as " +
+               file + " holds it";
+    one.stops_when = "if not \"%GK_STATUS%\"==\"" + golden + "\"";
+    one.stop = "stopped: " + label + " did not exit with " + golden + ", the golden exit code";
+  } catch (const std::exception& error) {
+    one.what =
+        "-- " + label + ": " + one.what + "; " + file + " could not be read: " + error.what();
+    one.stops_when = "if defined GK_STATUS";
+    one.stop = "stopped: " + label + " has no golden exit code to be judged by";
+  }
+  return one;
+}
+
+// The settings file written byte for byte: set /p writes its prompt with
+// no line break after it, and a caret before each quote keeps cmd.exe from
+// reading what follows as quoted. It writes in the console's code page, so
+// a text beyond ASCII is written with the console in UTF-8 (65001) and the
+// code page it had is put back at once.
+void write_settings(std::vector<std::string>& lines) {
+  const std::string text = home_settings_text();
+  const std::string file = "\"%GK_HOME%\\.claude\\settings.json\"";
+  bool ascii = true;
+  for (const char c : text)
+    ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    lines.push_back(guarded("set GK_CODE_PAGE="));
+    lines.push_back(guarded("for /f \"tokens=2 delims=:.\" %G in ('chcp') do set GK_CODE_PAGE=%G"));
+    lines.push_back(guarded("chcp 65001 >nul"));
+  }
+  lines.push_back(guarded(">" + file + " <nul set /p =" + platform::cmd_escaped(text)));
+  if (!ascii) lines.push_back(guarded("if defined GK_CODE_PAGE chcp %GK_CODE_PAGE% >nul"));
+  stop_if(lines, "if not exist " + file, "stopped: the settings file could not be written");
+}
+
+}  // namespace
 
 harness::Reproduction reproduction(const platform::Command& command, std::string_view,
                                    std::string_view) {
@@ -23,8 +186,74 @@ harness::Reproduction reproduction(const platform::Command& command, std::string
   }
 }
 
-std::string reproduction_block(std::span<const contract::Run>) {
-  return "";
+std::string reproduction_block(std::span<const contract::Run> runs) {
+  // The first line starts the child cmd.exe that reads the rest; it alone
+  // sets GK_BLOCK_SHELL, so that the last line never ends the user's own.
+  std::vector<std::string> lines = {
+      "cmd /d /q /v:off /e:on /k set GK_BLOCK_SHELL=1",
+      "set GK_STOP=",
+      // Between quotes, whatever the temporary directory's path holds is
+      // kept as it is. cmd.exe seeds %RANDOM% with the time in seconds, so
+      // blocks pasted within a second draw the same names: a name that is
+      // taken is drawn again, and a home that is there still stops the
+      // block rather than being used.
+      std::string(kDrawHome),
+      "if exist \"%GK_HOME%\" " + std::string(kDrawHome),
+      "if exist \"%GK_HOME%\" " + std::string(kDrawHome),
+      "if exist \"%GK_HOME%\" set GK_STOP=1",
+      guarded("mkdir \"%GK_HOME%\\.claude\""),
+      guarded("if not exist \"%GK_HOME%\\.claude\" set GK_STOP=1"),
+      "if defined GK_STOP " + echo("stopped: the home could not be made"),
+      // Between quotes, whatever the path holds is printed as it is.
+      guarded("<nul set /p \"=home: %GK_HOME%\""),
+      guarded(echo(" (left in place)")),
+  };
+  write_settings(lines);
+  std::size_t number = 0;
+  for (const contract::Run& run : runs) {
+    const Judged one = judged(run, ++number);
+    const std::string program = program_file(one.command);
+    lines.push_back(guarded(echo(one.what)));
+    lines.push_back(guarded("set GK_PROGRAM=" + platform::cmd_escaped(program)));
+    if (one.must_start) {
+      const std::string not_there = "stopped: run " + std::to_string(number) +
+                                    " did not start: no program at " + program + " that can be run";
+      stop_if(lines, "if not exist \"%GK_PROGRAM%\"", not_there);
+      // A directory: it holds at least its own entry.
+      stop_if(lines, "if exist \"%GK_PROGRAM%\\*\"", not_there);
+    }
+    for (const auto& [name, value] : one.command.env_overrides) {
+      const std::optional<std::string> set = set_line(name, value);
+      if (!set) return "";
+      lines.push_back(guarded(*set));
+    }
+    // Standard input is NUL, which the tool reads as closed; the console
+    // would hand it the lines pasted after this one.
+    std::string command = "<nul \"%GK_PROGRAM%\"";
+    for (const std::string& arg : one.command.args)
+      command += " " + platform::cmd_word(arg, false);
+    lines.push_back(guarded(command));
+    lines.push_back(guarded("set GK_STATUS=%errorlevel%"));
+    lines.push_back(guarded(echo("exit status: ") + "%GK_STATUS%"));
+    if (!one.stops_when.empty()) stop_if(lines, one.stops_when, one.stop);
+  }
+  lines.push_back(
+      guarded(echo("every run ended as the case judges it; what the tool wrote is above")));
+  lines.push_back("set GK_RESULT=0");
+  lines.push_back("if defined GK_STOP set GK_RESULT=1");
+  lines.push_back("if defined GK_BLOCK_SHELL exit %GK_RESULT%");
+
+  std::string text =
+      "to reproduce the case by hand, paste these lines into cmd.exe (a child cmd.exe runs "
+      "them):\n";
+  for (const std::string& line : lines) {
+    // cmd.exe ends a typed line at a line break, and a line the report
+    // would show escaped would name another file once pasted (cmd.exe has
+    // no way to write a byte by its number): such a case gets no block.
+    if (platform::breaks_cmd_line(line) || harness::report_text(line) != line) return "";
+    text += line + "\n";
+  }
+  return text;
 }
 
 }  // namespace support
