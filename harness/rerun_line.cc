@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "harness/escape.h"
 #include "harness/paste_form.h"
 #include "platform/shell_line.h"
 
@@ -30,6 +31,10 @@ std::string rerun_line(std::string_view program, const platform::EnvOverrides& e
   if (words.size() == 2) return "";
   std::string line = platform::shell_line(env, words);
   if (platform::kShellLineIsSh) return paste_line(line);
+  // cmd.exe has no form that gives back a byte from text the report would
+  // show escaped, so such a line would be pasted altered: none instead, as
+  // for a line break.
+  if (report_text(line) != line) return "";
   return line;
 }
 

@@ -28,9 +28,10 @@ std::string rerun_intro(const RunEnd& run);
 // (the suite's settings that were set, such as KIV_BINARY) in front, quoted
 // for the platform's shell (platform/shell_line.h); on POSIX a word the
 // report would escape is written as paste_form.h writes it, so that the line
-// the report shows runs the same words. No other option of the run is
-// repeated: its filters would select again, and --bless would write. ""
-// when every case passed and none was left unrun.
+// the report shows runs the same words; on Windows, where cmd.exe has no
+// such form, a line the report would escape is none at all. No other option
+// of the run is repeated: its filters would select again, and --bless would
+// write. "" when every case passed and none was left unrun.
 std::string rerun_line(std::string_view program, const platform::EnvOverrides& env,
                        std::span<const CaseResult> results,
                        std::span<const std::string_view> not_run = {});
