@@ -1,11 +1,19 @@
 // A tool that writes a great deal to both streams at once: the runner must
 // keep draining both, in linear time and about one copy of the output.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -45,5 +53,53 @@ void BM_RunProcessSmall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunProcessSmall)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same run with bare calls, as suite_floor makes it: three pipes,
+// posix_spawn, both streams polled on this thread, waitpid. The difference
+// to BM_RunProcessSmall is what the process layer adds to a run: its
+// readers, the list of running children, the environment it builds.
+void BM_BareRunSmall(benchmark::State& state) {
+  char program[] = "/bin/true";
+  char* argv[] = {program, nullptr};
+  for (auto _ : state) {
+    int pipes[3][2];
+    for (auto& ends : pipes) {
+      if (::pipe2(ends, O_CLOEXEC) != 0) state.SkipWithError("pipe2");
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipes[0][0], 0);
+    ::posix_spawn_file_actions_adddup2(&actions, pipes[1][1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, pipes[2][1], 2);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("posix_spawn");
+      break;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipes[0][0]);
+    ::close(pipes[0][1]);
+    ::close(pipes[1][1]);
+    ::close(pipes[2][1]);
+    pollfd watched[2] = {{pipes[1][0], POLLIN, 0}, {pipes[2][0], POLLIN, 0}};
+    int open = 2;
+    char chunk[4096];
+    while (open > 0) {
+      if (::poll(watched, 2, -1) < 0 && errno != EINTR) break;
+      for (pollfd& one : watched) {
+        if (one.fd < 0 || one.revents == 0) continue;
+        if (::read(one.fd, chunk, sizeof chunk) <= 0) {
+          ::close(one.fd);
+          one.fd = -1;
+          --open;
+        }
+      }
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+BENCHMARK(BM_BareRunSmall)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -312,7 +312,8 @@ int run_main(std::span<const Case> cases, std::span<const std::string_view> args
     return kFailureStatus;
   }
   if (options.help) {
-    context.out << usage_text() << context.suite.help;
+    context.out << usage_text();
+    if (context.suite.help) context.out << context.suite.help();
     return check_written(context, "the usage text", 0);
   }
   const EngineEnvironment& engine = context.engine_env;

@@ -30,8 +30,9 @@ inline constexpr int kFailureStatus = 101;
 // hooks: the harness itself knows nothing of the tool or of golden files.
 struct SuiteDetails {
   // Appended to --help: what the suite reads (its environment variable, the
-  // default tool, the golden directory).
-  std::string help = {};
+  // default tool, the golden directory). Asked for only when --help is given,
+  // so that no other run pays for finding the paths it names.
+  std::function<std::string()> help = {};
   // For --dump DIR, before any case runs: makes the directory ready and
   // returns it, or throws a std::exception whose what() names it and why
   // not (a file, the golden directory itself).

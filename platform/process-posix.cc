@@ -17,11 +17,13 @@
 namespace platform::detail {
 namespace {
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
+// posix_spawn takes its arguments and environment as char* for C's sake,
+// and writes to none of them.
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
   std::vector<char*> out;
   out.reserve(texts.size() + 1);
-  for (auto& text : texts)
-    out.push_back(text.data());
+  for (const auto& text : texts)
+    out.push_back(const_cast<char*>(text.c_str()));
   out.push_back(nullptr);
   return out;
 }
@@ -202,10 +204,8 @@ StartedChild start_child(const std::string& program, const std::vector<std::stri
       new ReadPipe::Native{std::move(errors.read), make_pipe()}));
   std::unique_ptr<ChildProcess::Native, ChildProcess::DropNative> held(new ChildProcess::Native);
 
-  auto argv_texts = argv;
-  auto environment_texts = environment;
-  auto argv_pointers = pointers(argv_texts);
-  auto envp = pointers(environment_texts);
+  const auto argv_pointers = pointers(argv);
+  const auto envp = pointers(environment);
 
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),

@@ -56,11 +56,14 @@ class ReadersLeft {
  public:
   explicit ReadersLeft(int count) : count_(count) {}
   void done() {
+    bool last = false;
     {
       std::lock_guard lock(mutex_);
-      --count_;
+      last = --count_ == 0;
     }
-    changed_.notify_all();
+    // Only the last one ends the run's wait: waking it for the first would
+    // only put it to sleep again, at the price of a wake-up of its thread.
+    if (last) changed_.notify_all();
   }
   // Whether all are done by `deadline`.
   bool wait_until(std::chrono::steady_clock::time_point deadline) {

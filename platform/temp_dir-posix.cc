@@ -70,6 +70,16 @@ std::optional<Identity> identity_of(int fd) {
   return Identity{status.st_dev, status.st_ino};
 }
 
+// Who the open directory is, having given its owner what emptying it takes
+// should a tool have left it unwritable. Most need nothing, and a change of
+// mode is a write to the file system that is then removed anyway.
+std::optional<Identity> opened_up(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  if ((status.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(fd, S_IRWXU);
+  return Identity{status.st_dev, status.st_ino};
+}
+
 // One directory on the way down: its name in its parent, who it is, and the
 // entries still to remove.
 struct Level {
@@ -78,14 +88,15 @@ struct Level {
   std::vector<std::string> pending;
 };
 
-// Empties the directory open as `root` without recursion and with at most
-// three descriptors open, whatever the depth: the way down keeps only names
-// and identities, and the way back up opens ".." and checks that it is the
-// directory it came from, so a directory moved away during the removal ends
-// it instead of leading it elsewhere. Entries are opened with O_NOFOLLOW, so
+// Empties the directory open as `root`, opening up it and each directory
+// below it first, without recursion and with at most three descriptors
+// open, whatever the depth: the way down keeps only names and identities,
+// and the way back up opens ".." and checks that it is the directory it
+// came from, so a directory moved away during the removal ends it instead
+// of leading it elsewhere. Entries are opened with O_NOFOLLOW, so
 // a link is removed as a link and never leads the removal out of the tree.
 void remove_contents(UniqueFd root) {
-  const auto root_identity = identity_of(root.get());
+  const auto root_identity = opened_up(root.get());
   if (!root_identity) return;
   std::vector<Level> levels;
   levels.push_back({"", *root_identity, entry_names(root.get())});
@@ -98,9 +109,7 @@ void remove_contents(UniqueFd root) {
       if (::unlinkat(current.get(), name.c_str(), 0) == 0) continue;
       UniqueFd child = open_directory(current.get(), name.c_str());
       if (!child) continue;
-      // A directory the tool left unwritable could not be emptied.
-      ::fchmod(child.get(), S_IRWXU);
-      const auto identity = identity_of(child.get());
+      const auto identity = opened_up(child.get());
       if (!identity) continue;
       auto names = entry_names(child.get());
       levels.push_back({name, *identity, std::move(names)});
@@ -160,7 +169,6 @@ void remove_tree(const std::filesystem::path& path) noexcept {
       ::unlink(path.c_str());
       return;
     }
-    ::fchmod(dir.get(), S_IRWXU);
     remove_contents(std::move(dir));
     ::rmdir(path.c_str());
   } catch (...) {

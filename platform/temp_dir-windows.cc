@@ -18,6 +18,16 @@ namespace platform {
 namespace {
 
 using GetTempPath2Function = DWORD(WINAPI*)(DWORD, LPWSTR);
+using GenRandomFunction = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+
+// BCryptGenRandom, from the system's own bcrypt.dll and no other.
+GenRandomFunction load_gen_random() {
+  const HMODULE bcrypt = ::LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (bcrypt == nullptr) throw Error::os(static_cast<int>(::GetLastError()));
+  const FARPROC found = ::GetProcAddress(bcrypt, "BCryptGenRandom");
+  if (found == nullptr) throw Error::os(static_cast<int>(::GetLastError()));
+  return reinterpret_cast<GenRandomFunction>(reinterpret_cast<void (*)()>(found));
+}
 
 // GetTempPath2W, where the system has it (Windows 11 and later updates of
 // 10), gives processes running as SYSTEM a directory of their own.
@@ -158,10 +168,13 @@ bool create_directory_once(const std::filesystem::path& path) {
 }
 
 void fill_random(std::span<unsigned char> bytes) {
+  // Loaded from the system directory at the first random name, and kept:
+  // bcrypt.dll brings further libraries with it, which a run that makes no
+  // home (--list, --help) would load for nothing at its start.
+  static const GenRandomFunction generate = load_gen_random();
   while (!bytes.empty()) {
     const auto chunk = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 20));
-    const NTSTATUS status =
-        ::BCryptGenRandom(nullptr, bytes.data(), chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    const NTSTATUS status = generate(nullptr, bytes.data(), chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0) {
       throw Error::custom(ErrorKind::kOther,
                           "the system's random source failed with status " +

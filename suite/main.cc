@@ -28,7 +28,7 @@ std::string suite_help() {
 
 harness::SuiteDetails suite_details() {
   harness::SuiteDetails details{
-      .help = suite_help(),
+      .help = suite_help,
       .prepare_dump_dir =
           [](const std::string& dir) {
             const auto path = platform::path_from_utf8(dir);
