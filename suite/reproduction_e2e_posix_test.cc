@@ -26,14 +26,7 @@ constexpr const char* kBlockLabel =
 
 // The block in the case's section of the report, less its label.
 std::string block_of(const std::string& report, const std::string& name) {
-  const auto section = report.find("---- " + name + " stdout ----\n");
-  if (section == std::string::npos) return "";
-  const auto label = report.find(kBlockLabel, section);
-  if (label == std::string::npos) return "";
-  const auto start = label + std::string(kBlockLabel).size();
-  const auto end = report.find("\n)\n", start);
-  if (end == std::string::npos) return "";
-  return report.substr(start, end + 3 - start);
+  return block_after(report, name, kBlockLabel, "\n)\n");
 }
 
 class ReproductionTest : public SuiteTest {
@@ -85,27 +78,8 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
       EXPECT_THAT(out, HasSubstr("exit status: 99\nstopped: run " +
                                  std::to_string(by_suite.size()) + " did not exit with "));
       const std::vector<ToolCall> by_hand = tool_calls();
-      ASSERT_EQ(by_hand.size(), by_suite.size()) << out;
-      const std::string suite_home = by_suite.front().values("HOME").at(0);
-      const std::string own_home = by_hand.front().values("HOME").at(0);
-      EXPECT_NE(own_home, suite_home);
-      EXPECT_THAT(out, HasSubstr("home: " + own_home + " (left in place)\n"));
-      for (std::size_t i = 0; i < by_hand.size(); ++i) {
-        const ToolCall& was = by_suite[i];
-        const ToolCall& is = by_hand[i];
-        EXPECT_EQ(is.command, was.command);
-        EXPECT_EQ(is.settings, was.settings);
-        EXPECT_EQ(is.input, was.input);
-        for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
-          std::vector<std::string> expected;
-          for (std::string value : was.values(variable)) {
-            if (value.starts_with(suite_home)) value.replace(0, suite_home.size(), own_home);
-            expected.push_back(value);
-          }
-          EXPECT_EQ(is.values(variable), expected) << variable;
-        }
-      }
-      fs::remove_all(own_home);
+      ASSERT_NO_FATAL_FAILURE(expect_made_again(by_suite, by_hand, out));
+      fs::remove_all(by_hand.front().values("HOME").at(0));
     }
   }
 }
@@ -115,13 +89,8 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
 // the three calls of separate homes would fail; with a failing one it
 // stops where the case fails, and says which run.
 TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) {
-  const std::vector<std::vector<CaseCall>> calls = calls_by_case();
-  const std::vector<std::string> names = case_names();
-  const auto at = std::find(names.begin(), names.end(), "golden_deliver");
-  ASSERT_NE(at, names.end());
-  const std::vector<CaseCall>& deliver_calls = calls[std::size_t(at - names.begin())];
   std::vector<std::string> every_call;
-  for (const CaseCall& call : deliver_calls)
+  for (const CaseCall& call : calls_of("golden_deliver"))
     every_call.push_back("kiv " + call.args);
 
   // Cut short at its first run: a KIV_BINARY that does not start.

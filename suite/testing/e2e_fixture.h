@@ -52,6 +52,15 @@ struct ToolCall {
   std::vector<std::string> values(std::string_view name) const;
 };
 
+// Whether `by_hand`, the calls a pasted reproduction block made, printing
+// `out`, are the calls `by_suite` of the case's run made again in one home
+// of the block's own, the one `out` names: each with the command, settings
+// file, input and variables the case gave, a value under the case's home
+// rebased onto the block's. Fatal when the block made another number of
+// calls.
+void expect_made_again(const std::vector<ToolCall>& by_suite, const std::vector<ToolCall>& by_hand,
+                       const std::string& out);
+
 // Platform-bound pieces, in e2e_fixture-posix.cc and e2e_fixture-windows.cc.
 
 // The path of the golden file `name` under `root` as the suite shows it:
