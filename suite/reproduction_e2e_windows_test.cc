@@ -85,7 +85,8 @@ std::vector<INPUT_RECORD> keys_of(const std::string& text) {
 }
 
 struct Pasted {
-  // What cmd.exe and the programs it ran wrote, less the carriage returns.
+  // What cmd.exe and the programs it ran wrote, less the carriage returns
+  // and the user's shell's prompts.
   std::string out;
   // The user's shell's exit status, once its own `exit` ended it.
   DWORD status = STILL_ACTIVE;
@@ -204,6 +205,12 @@ class CmdPasteTest : public SuiteTest {
       ADD_FAILURE() << "cmd.exe's status could not be read: " << ::GetLastError();
     }
     std::erase(out, '\r');
+    // The user's shell, its echo on, writes a blank line and its prompt (the
+    // working directory) before each line it reads: between what the lines
+    // before and after wrote.
+    const std::string prompt = "\n" + platform::path_to_utf8(scratch()) + ">";
+    for (auto at = out.find(prompt); at != std::string::npos; at = out.find(prompt, at))
+      out.erase(at, prompt.size());
     pasted.out = std::move(out);
     return pasted;
   }
@@ -312,6 +319,7 @@ TEST_F(CmdPasteTest, StatusesAreComparedAsCmdShowsThem) {
   ASSERT_FALSE(block.empty()) << run.out;
   EXPECT_THAT(block, HasSubstr("the case wants exit code -1, as stop_all.exitcode holds it"));
 
+  clear_tool_calls();
   write_behaviour(default_tool(), {"exit stop -1"});
   const Pasted minus_one = paste(block);
   EXPECT_THAT(minus_one.out,
@@ -359,15 +367,16 @@ TEST_F(CmdPasteTest, HostilePathsRunExactlyTheToolNamed) {
     clear_tool_calls();
     const Pasted pasted = paste(block);
     EXPECT_THAT(pasted.out, HasSubstr("exit status: 5\nstopped: run 1")) << block;
-    ASSERT_EQ(tool_calls().size(), 1u) << block << pasted.out;
-    const ToolCall& call = tool_calls()[0];
+    const std::vector<ToolCall> by_hand = tool_calls();
+    ASSERT_EQ(by_hand.size(), 1u) << block << pasted.out;
+    const ToolCall& call = by_hand[0];
     EXPECT_EQ(call.command, "kiv stop --all");
     EXPECT_EQ(call.values("KIV"), by_suite[0].values("KIV"));
     EXPECT_EQ(call.values("LIVE"), by_suite[0].values("LIVE"));
     EXPECT_EQ(call.settings, by_suite[0].settings);
     EXPECT_EQ(::GetConsoleCP(), code_page);
     EXPECT_EQ(::GetConsoleOutputCP(), output_code_page);
-    expect_one_home_and_remove_it(tool_calls());
+    expect_one_home_and_remove_it(by_hand);
     EXPECT_FALSE(fs::exists(scratch() / "pwned"));
     fs::remove_all(tool.parent_path());
   }
