@@ -21,14 +21,6 @@ using ::testing::HasSubstr;
 
 const std::vector<std::string> kShells = {"sh", "dash", "bash"};
 
-constexpr const char* kBlockLabel =
-    "to reproduce the case by hand, paste these lines into sh (a subshell runs them):\n";
-
-// The block in the case's section of the report, less its label.
-std::string block_of(const std::string& report, const std::string& name) {
-  return block_after(report, name, kBlockLabel, "\n)\n");
-}
-
 class ReproductionTest : public SuiteTest {
  protected:
   // The text as a person pastes it into `shell`: read line by line from
@@ -62,13 +54,11 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
   write_behaviour(default_tool(), {"exit * 99"});
   for (const std::string& name : case_names()) {
     SCOPED_TRACE(name);
-    clear_tool_calls();
-    const SuiteRun run = run_suite({"--exact", name});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, name));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_FALSE(by_suite.empty());
-    const std::string block = block_of(run.out, name);
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
     for (const std::string& shell : kShells) {
       SCOPED_TRACE(shell);
       clear_tool_calls();
@@ -94,16 +84,14 @@ TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingO
     every_call.push_back("kiv " + call.args);
 
   // Cut short at its first run: a KIV_BINARY that does not start.
-  const SuiteRun first = run_suite({"--exact", "golden_deliver"},
-                                   {{"KIV_BINARY", (scratch() / "absent" / "kiv").native()}});
-  ASSERT_EQ(first.status, 101);
-  const std::string unstarted = block_of(first.out, "golden_deliver");
-  ASSERT_FALSE(unstarted.empty()) << first.out;
+  FailedCase first;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(
+      first, "golden_deliver", {{"KIV_BINARY", (scratch() / "absent" / "kiv").native()}}));
+  const std::string& unstarted = first.block;
   write_behaviour(default_tool(), {"exit deliver 3"});
-  const SuiteRun failing = run_suite({"--exact", "golden_deliver"});
-  ASSERT_EQ(failing.status, 101);
-  const std::string block = block_of(failing.out, "golden_deliver");
-  ASSERT_FALSE(block.empty()) << failing.out;
+  FailedCase failing;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failing, "golden_deliver"));
+  const std::string& block = failing.block;
 
   for (const std::string& shell : kShells) {
     SCOPED_TRACE(shell);
@@ -200,7 +188,7 @@ TEST_F(ReproductionTest, DeliversBlockJudgesTheSetupByWhetherItStarted) {
     }
     const std::vector<std::string> by_suite = tool_commands();
     EXPECT_EQ(by_suite.size(), row.setup_exit ? 2u : 0u);
-    const std::string block = block_of(run.out, "golden_deliver");
+    const std::string block = reproduction_block_of(run.out, "golden_deliver");
     ASSERT_FALSE(block.empty()) << run.out;
     for (const std::string& shell : kShells) {
       SCOPED_TRACE(shell);
@@ -256,7 +244,7 @@ TEST_F(ReproductionTest, HostilePathsRunExactlyTheProgramsNamed) {
     const SuiteRun run = run_copy(copy, {"--exact", "golden_stop_all"}, env);
     ASSERT_EQ(run.status, 101) << run.out << run.err;
     const std::string line = rerun_command(run.out);
-    const std::string block = block_of(run.out, "golden_stop_all");
+    const std::string block = reproduction_block_of(run.out, "golden_stop_all");
     ASSERT_FALSE(line.empty()) << run.out;
     ASSERT_FALSE(block.empty()) << run.out;
     for (const std::string& shell : kShells) {

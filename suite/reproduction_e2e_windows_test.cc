@@ -30,18 +30,8 @@ namespace {
 using platform::UniqueHandle;
 using ::testing::HasSubstr;
 
-constexpr const char* kBlockLabel =
-    "to reproduce the case by hand, paste these lines into cmd.exe (a child cmd.exe runs "
-    "them):\n";
-constexpr const char* kBlockEnd = "if defined GK_BLOCK_SHELL exit %GK_RESULT%\n";
 constexpr const char* kAllRan =
     "every run ended as the case judges it; what the tool wrote is above\n";
-
-// The block in the case's section of the report, less its label; empty
-// when it has none.
-std::string block_of(const std::string& report, const std::string& name) {
-  return block_after(report, name, kBlockLabel, kBlockEnd);
-}
 
 // The user's shell before the paste and after it: a variable of its own,
 // then what it holds, its last status, and whether the block's variables
@@ -234,13 +224,11 @@ TEST_F(CmdPasteTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn) {
   write_behaviour(default_tool(), {"exit * 99"});
   for (const std::string& name : case_names()) {
     SCOPED_TRACE(name);
-    clear_tool_calls();
-    const SuiteRun run = run_suite({"--exact", name});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, name));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_FALSE(by_suite.empty());
-    const std::string block = block_of(run.out, name);
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
 
     clear_tool_calls();
     const Pasted pasted = paste(block);
@@ -264,16 +252,14 @@ TEST_F(CmdPasteTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) 
 
   // Cut short at its first run: a KIV_BINARY that does not start.
   const fs::path absent = scratch() / "absent" / program_file_name("kiv");
-  const SuiteRun first =
-      run_suite({"--exact", "golden_deliver"}, {{"KIV_BINARY", platform::path_to_utf8(absent)}});
-  ASSERT_EQ(first.status, 101);
-  const std::string unstarted = block_of(first.out, "golden_deliver");
-  ASSERT_FALSE(unstarted.empty()) << first.out;
+  FailedCase first;
+  ASSERT_NO_FATAL_FAILURE(
+      run_failing_case(first, "golden_deliver", {{"KIV_BINARY", platform::path_to_utf8(absent)}}));
+  const std::string& unstarted = first.block;
   write_behaviour(default_tool(), {"exit deliver 3"});
-  const SuiteRun failing = run_suite({"--exact", "golden_deliver"});
-  ASSERT_EQ(failing.status, 101);
-  const std::string block = block_of(failing.out, "golden_deliver");
-  ASSERT_FALSE(block.empty()) << failing.out;
+  FailedCase failing;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failing, "golden_deliver"));
+  const std::string& block = failing.block;
 
   // The failing tool: the case's first two runs, and the stop.
   clear_tool_calls();
@@ -313,10 +299,9 @@ TEST_F(CmdPasteTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) 
 TEST_F(CmdPasteTest, StatusesAreComparedAsCmdShowsThem) {
   write_golden("stop_all.exitcode", "-1\n");
   write_behaviour(default_tool(), {"exit stop 5"});
-  const SuiteRun run = run_suite({"--exact", "golden_stop_all"});
-  ASSERT_EQ(run.status, 101);
-  const std::string block = block_of(run.out, "golden_stop_all");
-  ASSERT_FALSE(block.empty()) << run.out;
+  FailedCase failed;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, "golden_stop_all"));
+  const std::string& block = failed.block;
   EXPECT_THAT(block, HasSubstr("the case wants exit code -1, as stop_all.exitcode holds it"));
 
   clear_tool_calls();
@@ -355,14 +340,12 @@ TEST_F(CmdPasteTest, HostilePathsRunExactlyTheToolNamed) {
     const fs::path tool =
         install_tool(scratch() / platform::path_from_utf8(dir) / program_file_name("kiv"));
     write_behaviour(tool, {"exit stop 5"});
-    clear_tool_calls();
-    const SuiteRun run =
-        run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", platform::path_to_utf8(tool)}});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, "golden_stop_all",
+                                             {{"KIV_BINARY", platform::path_to_utf8(tool)}}));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_EQ(by_suite.size(), 1u);
-    const std::string block = block_of(run.out, "golden_stop_all");
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
 
     clear_tool_calls();
     const Pasted pasted = paste(block);
@@ -384,7 +367,7 @@ TEST_F(CmdPasteTest, HostilePathsRunExactlyTheToolNamed) {
   const SuiteRun broken = run_suite({"--exact", "golden_stop_all"},
                                     {{"KIV_BINARY", platform::path_to_utf8(scratch()) + "\\a\nb"}});
   ASSERT_EQ(broken.status, 101);
-  EXPECT_THAT(broken.out, ::testing::Not(HasSubstr(kBlockLabel)));
+  EXPECT_THAT(broken.out, ::testing::Not(HasSubstr("to reproduce the case by hand")));
 }
 
 }  // namespace

@@ -161,6 +161,16 @@ void SuiteTest::remove_golden(const std::string& name) const {
   fs::remove(golden_dir() / name);
 }
 
+void SuiteTest::run_failing_case(FailedCase& failed, const std::string& name,
+                                 platform::EnvOverrides env) const {
+  clear_tool_calls();
+  failed.run = run_suite({"--exact", name}, std::move(env));
+  failed.calls = tool_calls();
+  failed.block = reproduction_block_of(failed.run.out, name);
+  ASSERT_EQ(failed.run.status, 101) << failed.run.out;
+  ASSERT_FALSE(failed.block.empty()) << failed.run.out;
+}
+
 std::vector<ToolCall> SuiteTest::tool_calls() const {
   // The tools number their files in the order of the calls, with leading
   // zeros, so the order of the names is that of the calls.

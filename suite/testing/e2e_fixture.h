@@ -76,6 +76,9 @@ struct Crash {
   std::string piped;
 };
 Crash crash_of(const std::string& command);
+// A failed case's reproduction block in the report, less its label; empty
+// when it has none.
+std::string reproduction_block_of(const std::string& report, const std::string& name);
 // The variables that point the suite's temporary directory at `dir`.
 platform::EnvOverrides temp_dir_environment(const fs::path& dir);
 // The PATH a run of the suite gets: the test's own, with what the piped cases
@@ -99,6 +102,18 @@ class SuiteTest : public ::testing::Test {
   // variables the run sets of its own (those, the temporary directory's,
   // PATH, FIXTURE_LOG) when it names them.
   SuiteRun run_suite(std::vector<std::string> args, platform::EnvOverrides env = {}) const;
+
+  // A run of the case `name` alone (`env` as run_suite takes it) that
+  // failed, and the calls its tools logged and its reproduction block.
+  struct FailedCase {
+    SuiteRun run;
+    std::vector<ToolCall> calls;
+    std::string block;
+  };
+  // Makes that run, forgetting the calls logged before it. Fatal when the
+  // case did not fail or its report has no block.
+  void run_failing_case(FailedCase& failed, const std::string& name,
+                        platform::EnvOverrides env = {}) const;
 
   // Copies the fixture kiv to `path`, or another program when `from` is given;
   // returns `path`.
