@@ -21,21 +21,6 @@ using ::testing::HasSubstr;
 
 const std::vector<std::string> kShells = {"sh", "dash", "bash"};
 
-constexpr const char* kBlockLabel =
-    "to reproduce the case by hand, paste these lines into sh (a subshell runs them):\n";
-
-// The block in the case's section of the report, less its label.
-std::string block_of(const std::string& report, const std::string& name) {
-  const auto section = report.find("---- " + name + " stdout ----\n");
-  if (section == std::string::npos) return "";
-  const auto label = report.find(kBlockLabel, section);
-  if (label == std::string::npos) return "";
-  const auto start = label + std::string(kBlockLabel).size();
-  const auto end = report.find("\n)\n", start);
-  if (end == std::string::npos) return "";
-  return report.substr(start, end + 3 - start);
-}
-
 class ReproductionTest : public SuiteTest {
  protected:
   // The text as a person pastes it into `shell`: read line by line from
@@ -69,13 +54,11 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
   write_behaviour(default_tool(), {"exit * 99"});
   for (const std::string& name : case_names()) {
     SCOPED_TRACE(name);
-    clear_tool_calls();
-    const SuiteRun run = run_suite({"--exact", name});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, name));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_FALSE(by_suite.empty());
-    const std::string block = block_of(run.out, name);
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
     for (const std::string& shell : kShells) {
       SCOPED_TRACE(shell);
       clear_tool_calls();
@@ -85,27 +68,8 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
       EXPECT_THAT(out, HasSubstr("exit status: 99\nstopped: run " +
                                  std::to_string(by_suite.size()) + " did not exit with "));
       const std::vector<ToolCall> by_hand = tool_calls();
-      ASSERT_EQ(by_hand.size(), by_suite.size()) << out;
-      const std::string suite_home = by_suite.front().values("HOME").at(0);
-      const std::string own_home = by_hand.front().values("HOME").at(0);
-      EXPECT_NE(own_home, suite_home);
-      EXPECT_THAT(out, HasSubstr("home: " + own_home + " (left in place)\n"));
-      for (std::size_t i = 0; i < by_hand.size(); ++i) {
-        const ToolCall& was = by_suite[i];
-        const ToolCall& is = by_hand[i];
-        EXPECT_EQ(is.command, was.command);
-        EXPECT_EQ(is.settings, was.settings);
-        EXPECT_EQ(is.input, was.input);
-        for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
-          std::vector<std::string> expected;
-          for (std::string value : was.values(variable)) {
-            if (value.starts_with(suite_home)) value.replace(0, suite_home.size(), own_home);
-            expected.push_back(value);
-          }
-          EXPECT_EQ(is.values(variable), expected) << variable;
-        }
-      }
-      fs::remove_all(own_home);
+      ASSERT_NO_FATAL_FAILURE(expect_made_again(by_suite, by_hand, out));
+      fs::remove_all(by_hand.front().values("HOME").at(0));
     }
   }
 }
@@ -115,26 +79,19 @@ TEST_F(ReproductionTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn
 // the three calls of separate homes would fail; with a failing one it
 // stops where the case fails, and says which run.
 TEST_F(ReproductionTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) {
-  const std::vector<std::vector<CaseCall>> calls = calls_by_case();
-  const std::vector<std::string> names = case_names();
-  const auto at = std::find(names.begin(), names.end(), "golden_deliver");
-  ASSERT_NE(at, names.end());
-  const std::vector<CaseCall>& deliver_calls = calls[std::size_t(at - names.begin())];
   std::vector<std::string> every_call;
-  for (const CaseCall& call : deliver_calls)
+  for (const CaseCall& call : calls_of("golden_deliver"))
     every_call.push_back("kiv " + call.args);
 
   // Cut short at its first run: a KIV_BINARY that does not start.
-  const SuiteRun first = run_suite({"--exact", "golden_deliver"},
-                                   {{"KIV_BINARY", (scratch() / "absent" / "kiv").native()}});
-  ASSERT_EQ(first.status, 101);
-  const std::string unstarted = block_of(first.out, "golden_deliver");
-  ASSERT_FALSE(unstarted.empty()) << first.out;
+  FailedCase first;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(
+      first, "golden_deliver", {{"KIV_BINARY", (scratch() / "absent" / "kiv").native()}}));
+  const std::string& unstarted = first.block;
   write_behaviour(default_tool(), {"exit deliver 3"});
-  const SuiteRun failing = run_suite({"--exact", "golden_deliver"});
-  ASSERT_EQ(failing.status, 101);
-  const std::string block = block_of(failing.out, "golden_deliver");
-  ASSERT_FALSE(block.empty()) << failing.out;
+  FailedCase failing;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failing, "golden_deliver"));
+  const std::string& block = failing.block;
 
   for (const std::string& shell : kShells) {
     SCOPED_TRACE(shell);
@@ -231,7 +188,7 @@ TEST_F(ReproductionTest, DeliversBlockJudgesTheSetupByWhetherItStarted) {
     }
     const std::vector<std::string> by_suite = tool_commands();
     EXPECT_EQ(by_suite.size(), row.setup_exit ? 2u : 0u);
-    const std::string block = block_of(run.out, "golden_deliver");
+    const std::string block = reproduction_block_of(run.out, "golden_deliver");
     ASSERT_FALSE(block.empty()) << run.out;
     for (const std::string& shell : kShells) {
       SCOPED_TRACE(shell);
@@ -287,7 +244,7 @@ TEST_F(ReproductionTest, HostilePathsRunExactlyTheProgramsNamed) {
     const SuiteRun run = run_copy(copy, {"--exact", "golden_stop_all"}, env);
     ASSERT_EQ(run.status, 101) << run.out << run.err;
     const std::string line = rerun_command(run.out);
-    const std::string block = block_of(run.out, "golden_stop_all");
+    const std::string block = reproduction_block_of(run.out, "golden_stop_all");
     ASSERT_FALSE(line.empty()) << run.out;
     ASSERT_FALSE(block.empty()) << run.out;
     for (const std::string& shell : kShells) {

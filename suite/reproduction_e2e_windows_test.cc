@@ -11,7 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -31,25 +30,8 @@ namespace {
 using platform::UniqueHandle;
 using ::testing::HasSubstr;
 
-constexpr const char* kBlockLabel =
-    "to reproduce the case by hand, paste these lines into cmd.exe (a child cmd.exe runs "
-    "them):\n";
-constexpr const char* kBlockEnd = "if defined GK_BLOCK_SHELL exit %GK_RESULT%\n";
 constexpr const char* kAllRan =
     "every run ended as the case judges it; what the tool wrote is above\n";
-
-// The block in the case's section of the report, less its label; empty
-// when it has none.
-std::string block_of(const std::string& report, const std::string& name) {
-  const auto section = report.find("---- " + name + " stdout ----\n");
-  if (section == std::string::npos) return "";
-  const auto label = report.find(kBlockLabel, section);
-  if (label == std::string::npos) return "";
-  const auto start = label + std::string(kBlockLabel).size();
-  const auto end = report.find(kBlockEnd, start);
-  if (end == std::string::npos) return "";
-  return report.substr(start, end + std::string(kBlockEnd).size() - start);
-}
 
 // The user's shell before the paste and after it: a variable of its own,
 // then what it holds, its last status, and whether the block's variables
@@ -93,7 +75,8 @@ std::vector<INPUT_RECORD> keys_of(const std::string& text) {
 }
 
 struct Pasted {
-  // What cmd.exe and the programs it ran wrote, less the carriage returns.
+  // What cmd.exe and the programs it ran wrote, less the carriage returns
+  // and the user's shell's prompts.
   std::string out;
   // The user's shell's exit status, once its own `exit` ended it.
   DWORD status = STILL_ACTIVE;
@@ -212,6 +195,12 @@ class CmdPasteTest : public SuiteTest {
       ADD_FAILURE() << "cmd.exe's status could not be read: " << ::GetLastError();
     }
     std::erase(out, '\r');
+    // The user's shell, its echo on, writes a blank line and its prompt (the
+    // working directory) before each line it reads: between what the lines
+    // before and after wrote.
+    const std::string prompt = "\n" + platform::path_to_utf8(scratch()) + ">";
+    for (auto at = out.find(prompt); at != std::string::npos; at = out.find(prompt, at))
+      out.erase(at, prompt.size());
     pasted.out = std::move(out);
     return pasted;
   }
@@ -235,13 +224,11 @@ TEST_F(CmdPasteTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn) {
   write_behaviour(default_tool(), {"exit * 99"});
   for (const std::string& name : case_names()) {
     SCOPED_TRACE(name);
-    clear_tool_calls();
-    const SuiteRun run = run_suite({"--exact", name});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, name));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_FALSE(by_suite.empty());
-    const std::string block = block_of(run.out, name);
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
 
     clear_tool_calls();
     const Pasted pasted = paste(block);
@@ -250,26 +237,7 @@ TEST_F(CmdPasteTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn) {
                                       std::to_string(by_suite.size()) + " did not exit with "));
     EXPECT_THAT(pasted.out, HasSubstr(user_shell_after(1)));
     const std::vector<ToolCall> by_hand = tool_calls();
-    ASSERT_EQ(by_hand.size(), by_suite.size()) << pasted.out;
-    const std::string suite_home = by_suite.front().values("HOME").at(0);
-    const std::string own_home = by_hand.front().values("HOME").at(0);
-    EXPECT_NE(own_home, suite_home);
-    EXPECT_THAT(pasted.out, HasSubstr("home: " + own_home + " (left in place)\n"));
-    for (std::size_t i = 0; i < by_hand.size(); ++i) {
-      const ToolCall& was = by_suite[i];
-      const ToolCall& is = by_hand[i];
-      EXPECT_EQ(is.command, was.command);
-      EXPECT_EQ(is.settings, was.settings);
-      EXPECT_EQ(is.input, was.input);
-      for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
-        std::vector<std::string> expected;
-        for (std::string value : was.values(variable)) {
-          if (value.starts_with(suite_home)) value.replace(0, suite_home.size(), own_home);
-          expected.push_back(value);
-        }
-        EXPECT_EQ(is.values(variable), expected) << variable;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_made_again(by_suite, by_hand, pasted.out));
     expect_one_home_and_remove_it(by_hand);
   }
 }
@@ -278,26 +246,20 @@ TEST_F(CmdPasteTest, EachCasesBlockMakesTheCallsTheCaseMadeInOneHomeOfItsOwn) {
 // the case stopped: with a good tool it makes them all, in one home; with a
 // failing one it stops where the case fails, and says which run.
 TEST_F(CmdPasteTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) {
-  const std::vector<std::vector<CaseCall>> calls = calls_by_case();
-  const std::vector<std::string> names = case_names();
-  const auto at = std::find(names.begin(), names.end(), "golden_deliver");
-  ASSERT_NE(at, names.end());
   std::vector<std::string> every_call;
-  for (const CaseCall& call : calls[std::size_t(at - names.begin())])
+  for (const CaseCall& call : calls_of("golden_deliver"))
     every_call.push_back("kiv " + call.args);
 
   // Cut short at its first run: a KIV_BINARY that does not start.
   const fs::path absent = scratch() / "absent" / program_file_name("kiv");
-  const SuiteRun first =
-      run_suite({"--exact", "golden_deliver"}, {{"KIV_BINARY", platform::path_to_utf8(absent)}});
-  ASSERT_EQ(first.status, 101);
-  const std::string unstarted = block_of(first.out, "golden_deliver");
-  ASSERT_FALSE(unstarted.empty()) << first.out;
+  FailedCase first;
+  ASSERT_NO_FATAL_FAILURE(
+      run_failing_case(first, "golden_deliver", {{"KIV_BINARY", platform::path_to_utf8(absent)}}));
+  const std::string& unstarted = first.block;
   write_behaviour(default_tool(), {"exit deliver 3"});
-  const SuiteRun failing = run_suite({"--exact", "golden_deliver"});
-  ASSERT_EQ(failing.status, 101);
-  const std::string block = block_of(failing.out, "golden_deliver");
-  ASSERT_FALSE(block.empty()) << failing.out;
+  FailedCase failing;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failing, "golden_deliver"));
+  const std::string& block = failing.block;
 
   // The failing tool: the case's first two runs, and the stop.
   clear_tool_calls();
@@ -337,12 +299,12 @@ TEST_F(CmdPasteTest, DeliversBlockReproducesTheCaseWithAGoodToolAndAFailingOne) 
 TEST_F(CmdPasteTest, StatusesAreComparedAsCmdShowsThem) {
   write_golden("stop_all.exitcode", "-1\n");
   write_behaviour(default_tool(), {"exit stop 5"});
-  const SuiteRun run = run_suite({"--exact", "golden_stop_all"});
-  ASSERT_EQ(run.status, 101);
-  const std::string block = block_of(run.out, "golden_stop_all");
-  ASSERT_FALSE(block.empty()) << run.out;
+  FailedCase failed;
+  ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, "golden_stop_all"));
+  const std::string& block = failed.block;
   EXPECT_THAT(block, HasSubstr("the case wants exit code -1, as stop_all.exitcode holds it"));
 
+  clear_tool_calls();
   write_behaviour(default_tool(), {"exit stop -1"});
   const Pasted minus_one = paste(block);
   EXPECT_THAT(minus_one.out,
@@ -378,27 +340,26 @@ TEST_F(CmdPasteTest, HostilePathsRunExactlyTheToolNamed) {
     const fs::path tool =
         install_tool(scratch() / platform::path_from_utf8(dir) / program_file_name("kiv"));
     write_behaviour(tool, {"exit stop 5"});
-    clear_tool_calls();
-    const SuiteRun run =
-        run_suite({"--exact", "golden_stop_all"}, {{"KIV_BINARY", platform::path_to_utf8(tool)}});
-    ASSERT_EQ(run.status, 101) << run.out;
-    const std::vector<ToolCall> by_suite = tool_calls();
+    FailedCase failed;
+    ASSERT_NO_FATAL_FAILURE(run_failing_case(failed, "golden_stop_all",
+                                             {{"KIV_BINARY", platform::path_to_utf8(tool)}}));
+    const std::vector<ToolCall>& by_suite = failed.calls;
     ASSERT_EQ(by_suite.size(), 1u);
-    const std::string block = block_of(run.out, "golden_stop_all");
-    ASSERT_FALSE(block.empty()) << run.out;
+    const std::string& block = failed.block;
 
     clear_tool_calls();
     const Pasted pasted = paste(block);
     EXPECT_THAT(pasted.out, HasSubstr("exit status: 5\nstopped: run 1")) << block;
-    ASSERT_EQ(tool_calls().size(), 1u) << block << pasted.out;
-    const ToolCall& call = tool_calls()[0];
+    const std::vector<ToolCall> by_hand = tool_calls();
+    ASSERT_EQ(by_hand.size(), 1u) << block << pasted.out;
+    const ToolCall& call = by_hand[0];
     EXPECT_EQ(call.command, "kiv stop --all");
     EXPECT_EQ(call.values("KIV"), by_suite[0].values("KIV"));
     EXPECT_EQ(call.values("LIVE"), by_suite[0].values("LIVE"));
     EXPECT_EQ(call.settings, by_suite[0].settings);
     EXPECT_EQ(::GetConsoleCP(), code_page);
     EXPECT_EQ(::GetConsoleOutputCP(), output_code_page);
-    expect_one_home_and_remove_it(tool_calls());
+    expect_one_home_and_remove_it(by_hand);
     EXPECT_FALSE(fs::exists(scratch() / "pwned"));
     fs::remove_all(tool.parent_path());
   }
@@ -406,7 +367,7 @@ TEST_F(CmdPasteTest, HostilePathsRunExactlyTheToolNamed) {
   const SuiteRun broken = run_suite({"--exact", "golden_stop_all"},
                                     {{"KIV_BINARY", platform::path_to_utf8(scratch()) + "\\a\nb"}});
   ASSERT_EQ(broken.status, 101);
-  EXPECT_THAT(broken.out, ::testing::Not(HasSubstr(kBlockLabel)));
+  EXPECT_THAT(broken.out, ::testing::Not(HasSubstr("to reproduce the case by hand")));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,10 +6,9 @@
 #include "harness/escape.h"
 #include "harness/paste_form.h"
 #include "platform/shell_syntax.h"
-#include "support/golden.h"
 #include "support/isolated_home.h"
+#include "support/reproduced_run.h"
 #include "support/reproduction.h"
-#include "support/tool_command.h"
 
 namespace support {
 
@@ -63,13 +61,6 @@ std::string program_lookup(std::string_view program) {
          platform::sh_word(program) + " && " + runnable + " && break; T=; done; unset IFS; set +f";
 }
 
-std::string joined(std::span<const std::string_view> args) {
-  std::string text;
-  for (const std::string_view arg : args)
-    text += (text.empty() ? "" : " ") + std::string(arg);
-  return text;
-}
-
 // A line the block prints, as the report shows text: what it quotes of a
 // path or a message cannot reach the terminal raw. printf, since dash's echo
 // reads backslashes.
@@ -77,78 +68,35 @@ std::string echo(std::string_view text) {
   return "printf '%s\\n' " + platform::sh_word(harness::report_text(text));
 }
 
-// What a run is, what the case judges of it, and the sh test of it, with
-// the message it stops with.
-struct Judged {
-  platform::Command command;
-  std::string what;
-  // Empty when nothing stops the block.
-  std::string test;
-  std::string stop;
-  // For a direct run the case judges, the line that finds the program
-  // (program_lookup) and what the block stops with when there is none;
-  // empty for a run through bash and one whatever it does is ignored.
-  std::string lookup;
-  std::string not_started;
-};
+// A golden exit code as sh compares it: sh sees the low 8 bits of an exit
+// status.
+unsigned seen_by_sh(std::int32_t golden) {
+  return static_cast<std::uint32_t>(golden) & 0xFFu;
+}
 
-Judged judged(const contract::Run& run, std::size_t number) {
-  const std::string label = "run " + std::to_string(number);
-  const std::filesystem::path home(kHome);
-  std::string_view key;
-  Judged one;
-  if (run.direct) {
-    one.command = tool_command(home);
-    one.command.args.assign(run.direct->args.begin(), run.direct->args.end());
-    one.what = joined(run.direct->args);
-    key = run.direct->key;
-  } else if (run.piped) {
-    one.command = piped_tool_command(home, run.piped->script);
-    std::string script(run.piped->script);
-    if (const auto at = script.find("{}"); at != std::string::npos) script.replace(at, 2, "kiv");
-    one.what = script + ", through bash";
-    key = run.piped->key;
-  } else {
-    one.command = tool_command(home);
-    one.command.args.assign(run.args.begin(), run.args.end());
-    one.what = joined(run.args);
+std::string shown_to_sh(std::int32_t golden) {
+  const std::string seen = std::to_string(seen_by_sh(golden));
+  const std::string value = std::to_string(golden);
+  return value + (seen == value ? "" : " (" + seen + " to sh)");
+}
+
+// The sh test a run's status $s must pass; empty when none stops the block.
+std::string status_test(const ReproducedRun& run) {
+  switch (run.judgement) {
+    case RunJudgement::kGoldenExit:
+      return "[ \"$s\" -eq " + std::to_string(seen_by_sh(run.golden)) + " ]";
+    case RunJudgement::kNoGolden: return "false";
+    case RunJudgement::kIgnored:
+    case RunJudgement::kStarts: break;
   }
-  if (run.after_checks) {
-    one.what = "-- " + label + ": " + one.what +
-               "; made once every check passed, and whatever it does is ignored";
-    return one;
-  }
-  if (run.direct || !run.piped) {
-    one.lookup = program_lookup(one.command.program);
-    one.not_started = "stopped: " + label + " did not start: " +
-                      (one.command.program.find('/') == std::string::npos
-                           ? "PATH holds no program " + one.command.program + " that can be run"
-                           : "no program at " + one.command.program + " that can be run");
-  }
-  if (key.empty()) {
-    one.what = "-- " + label + ": " + one.what + "; the case judges only that it starts";
-    return one;
-  }
-  const std::string file = exit_code_file_name(key);
-  try {
-    const std::int32_t golden = expected_exit_code(key);
-    // sh sees the low 8 bits of an exit status.
-    const unsigned seen = static_cast<std::uint32_t>(golden) & 0xFFu;
-    const std::string wanted =
-        std::to_string(golden) + (std::to_string(seen) == std::to_string(golden)
-                                      ? ""
-                                      : " (" + std::to_string(seen) + " to sh)");
-    one.what = "-- " + label + ": " + one.what + "; the case wants exit code " + wanted + ", as " +
-               file + " holds it";
-    one.test = "[ \"$s\" -eq " + std::to_string(seen) + " ]";
-    one.stop = "stopped: " + label + " did not exit with " + wanted + ", the golden exit code";
-  } catch (const std::exception& error) {
-    one.what =
-        "-- " + label + ": " + one.what + "; " + file + " could not be read: " + error.what();
-    one.test = "false";
-    one.stop = "stopped: " + label + " has no golden exit code to be judged by";
-  }
-  return one;
+  return "";
+}
+
+// Why the block found no program to start, as program_lookup looks.
+std::string not_found(const std::string& program) {
+  return program.find('/') == std::string::npos
+             ? "PATH holds no program " + program + " that can be run"
+             : "no program at " + program + " that can be run";
 }
 
 }  // namespace
@@ -168,17 +116,19 @@ std::string reproduction_block(std::span<const contract::Run> runs) {
   };
   std::size_t number = 0;
   for (const contract::Run& run : runs) {
-    const Judged one = judged(run, ++number);
-    lines.push_back(echo(one.what));
-    if (one.lookup.empty()) {
-      lines.push_back(command_line(one.command, platform::sh_program_word(one.command.program)));
-    } else {
-      lines.push_back(one.lookup);
-      lines.push_back("[ -n \"$T\" ] || { " + echo(one.not_started) + "; exit 1; }");
+    const ReproducedRun one = reproduced_run(run, ++number, kHome, shown_to_sh);
+    lines.push_back(echo(one.heading));
+    if (one.must_start) {
+      lines.push_back(program_lookup(one.command.program));
+      lines.push_back("[ -n \"$T\" ] || { " +
+                      echo(one.not_started(not_found(one.command.program))) + "; exit 1; }");
       lines.push_back(command_line(one.command, kFound));
+    } else {
+      lines.push_back(command_line(one.command, platform::sh_program_word(one.command.program)));
     }
     lines.push_back("s=$?; printf 'exit status: %s\\n' \"$s\"");
-    if (!one.test.empty()) lines.push_back(one.test + " || { " + echo(one.stop) + "; exit 1; }");
+    if (const std::string test = status_test(one); !test.empty())
+      lines.push_back(test + " || { " + echo(one.stop) + "; exit 1; }");
   }
   lines.push_back(echo("every run ended as the case judges it; what the tool wrote is above"));
   lines.push_back(")");

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +9,9 @@
 #include "platform/error.h"
 #include "platform/shell_line-windows.h"
 #include "platform/wide-windows.h"
-#include "support/golden.h"
 #include "support/isolated_home.h"
+#include "support/reproduced_run.h"
 #include "support/reproduction.h"
-#include "support/tool_command.h"
 
 namespace support {
 
@@ -68,13 +66,6 @@ std::optional<std::string> set_line(std::string_view name, std::string_view valu
   return "set " + platform::cmd_escaped(name) + "=" + platform::cmd_escaped(value);
 }
 
-std::string joined(std::span<const std::string_view> args) {
-  std::string text;
-  for (const std::string_view arg : args)
-    text += (text.empty() ? "" : " ") + std::string(arg);
-  return text;
-}
-
 // The file the suite would start for the command now, as its lookup finds
 // it; the program as the command names it when the lookup finds none.
 std::string program_file(const platform::Command& command) {
@@ -85,67 +76,23 @@ std::string program_file(const platform::Command& command) {
   }
 }
 
-// What a run is, how the case judges it, and what stops the block.
-struct Judged {
-  platform::Command command;
-  std::string what;
-  // Whether the block stops when the program is not there to start.
-  bool must_start = false;
-  // The if-clauses under which the run's status stops the block, and what
-  // it stops with; empty when no status does.
-  std::string stops_when;
-  std::string stop;
-};
+// %errorlevel% shows the 32-bit status as signed, as the golden file holds
+// it.
+std::string shown_to_cmd(std::int32_t golden) {
+  return std::to_string(golden);
+}
 
-Judged judged(const contract::Run& run, std::size_t number) {
-  const std::string label = "run " + std::to_string(number);
-  const std::filesystem::path home{std::string(kHome)};
-  std::string_view key;
-  Judged one;
-  if (run.direct) {
-    one.command = tool_command(home);
-    one.command.args.assign(run.direct->args.begin(), run.direct->args.end());
-    one.what = joined(run.direct->args);
-    key = run.direct->key;
-  } else if (run.piped) {
-    one.command = piped_tool_command(home, run.piped->script);
-    std::string script(run.piped->script);
-    if (const auto at = script.find("{}"); at != std::string::npos) script.replace(at, 2, "kiv");
-    one.what = script + ", through bash";
-    key = run.piped->key;
-  } else {
-    one.command = tool_command(home);
-    one.command.args.assign(run.args.begin(), run.args.end());
-    one.what = joined(run.args);
+// The if-clauses under which a run's status (GK_STATUS) stops the block;
+// empty when none does.
+std::string stops_when(const ReproducedRun& run) {
+  switch (run.judgement) {
+    case RunJudgement::kGoldenExit:
+      return "if not \"%GK_STATUS%\"==\"" + shown_to_cmd(run.golden) + "\"";
+    case RunJudgement::kNoGolden: return "if defined GK_STATUS";
+    case RunJudgement::kIgnored:
+    case RunJudgement::kStarts: break;
   }
-  if (run.after_checks) {
-    one.what = "-- " + label + ": " + one.what +
-               "; made once every check passed, and whatever it does is ignored";
-    return one;
-  }
-  // bash is started whatever script it then fails on; its status says the
-  // rest.
-  one.must_start = !run.piped;
-  if (key.empty()) {
-    one.what = "-- " + label + ": " + one.what + "; the case judges only that it starts";
-    return one;
-  }
-  const std::string file = exit_code_file_name(key);
-  try {
-    // %errorlevel% shows the 32-bit status as signed, as the golden file
-    // holds it.
-    const std::string golden = std::to_string(expected_exit_code(key));
-    one.what = "-- " + label + ": " + one.what + "; the case wants exit code " + golden + ", as " +
-               file + " holds it";
-    one.stops_when = "if not \"%GK_STATUS%\"==\"" + golden + "\"";
-    one.stop = "stopped: " + label + " did not exit with " + golden + ", the golden exit code";
-  } catch (const std::exception& error) {
-    one.what =
-        "-- " + label + ": " + one.what + "; " + file + " could not be read: " + error.what();
-    one.stops_when = "if defined GK_STATUS";
-    one.stop = "stopped: " + label + " has no golden exit code to be judged by";
-  }
-  return one;
+  return "";
 }
 
 // The settings file written byte for byte: set /p writes its prompt with
@@ -211,13 +158,14 @@ std::string reproduction_block(std::span<const contract::Run> runs) {
   write_settings(lines);
   std::size_t number = 0;
   for (const contract::Run& run : runs) {
-    const Judged one = judged(run, ++number);
+    const ReproducedRun one =
+        reproduced_run(run, ++number, std::filesystem::path{std::string(kHome)}, shown_to_cmd);
     const std::string program = program_file(one.command);
-    lines.push_back(guarded(echo(one.what)));
+    lines.push_back(guarded(echo(one.heading)));
     lines.push_back(guarded("set GK_PROGRAM=" + platform::cmd_escaped(program)));
     if (one.must_start) {
-      const std::string not_there = "stopped: run " + std::to_string(number) +
-                                    " did not start: no program at " + program + " that can be run";
+      const std::string not_there =
+          one.not_started("no program at " + program + " that can be run");
       stop_if(lines, "if not exist \"%GK_PROGRAM%\"", not_there);
       // A directory: it holds at least its own entry.
       stop_if(lines, "if exist \"%GK_PROGRAM%\\*\"", not_there);
@@ -235,7 +183,7 @@ std::string reproduction_block(std::span<const contract::Run> runs) {
     lines.push_back(guarded(command));
     lines.push_back(guarded("set GK_STATUS=%errorlevel%"));
     lines.push_back(guarded(echo("exit status: ") + "%GK_STATUS%"));
-    if (!one.stops_when.empty()) stop_if(lines, one.stops_when, one.stop);
+    if (const std::string when = stops_when(one); !when.empty()) stop_if(lines, when, one.stop);
   }
   lines.push_back(
       guarded(echo("every run ended as the case judges it; what the tool wrote is above")));

@@ -1,5 +1,6 @@
 // How a person runs a failed case again by hand, from its report alone. The
-// form is each platform's (reproduction-posix.cc, reproduction-windows.cc).
+// form is each platform's (reproduction-posix.cc, reproduction-windows.cc);
+// what each run is and how the case judges it, both's (reproduced_run.h).
 #pragma once
 
 #include <span>

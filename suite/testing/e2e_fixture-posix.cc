@@ -21,6 +21,13 @@ Crash crash_of(const std::string& command) {
           .piped = "exited with code 139: the command was killed by signal 11 (SIGSEGV)"};
 }
 
+std::string reproduction_block_of(const std::string& report, const std::string& name) {
+  return block_after(report, name,
+                     "to reproduce the case by hand, paste these lines into sh (a subshell runs "
+                     "them):\n",
+                     "\n)\n");
+}
+
 platform::EnvOverrides temp_dir_environment(const fs::path& dir) {
   return {{"TMPDIR", dir.native()}};
 }

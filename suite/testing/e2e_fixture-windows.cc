@@ -16,6 +16,13 @@ Crash crash_of(const std::string& command) {
   return {.behaviour = "exit " + command + " 0xC0000005", .direct = how, .piped = how};
 }
 
+std::string reproduction_block_of(const std::string& report, const std::string& name) {
+  return block_after(report, name,
+                     "to reproduce the case by hand, paste these lines into cmd.exe (a child "
+                     "cmd.exe runs them):\n",
+                     "if defined GK_BLOCK_SHELL exit %GK_RESULT%\n");
+}
+
 platform::EnvOverrides temp_dir_environment(const fs::path& dir) {
   // GetTempPathW honours both.
   return {{"TMP", platform::path_to_utf8(dir)}, {"TEMP", platform::path_to_utf8(dir)}};

@@ -1,5 +1,7 @@
 #include "suite/testing/e2e_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string_view>
@@ -32,6 +34,32 @@ std::vector<std::string> ToolCall::values(std::string_view name) const {
       found.emplace_back(entry.substr(entry_name.size() + 1));
   }
   return found;
+}
+
+void expect_made_again(const std::vector<ToolCall>& by_suite, const std::vector<ToolCall>& by_hand,
+                       const std::string& out) {
+  ASSERT_FALSE(by_suite.empty());
+  ASSERT_EQ(by_hand.size(), by_suite.size()) << out;
+  const std::string suite_home = by_suite.front().values("HOME").at(0);
+  const std::string own_home = by_hand.front().values("HOME").at(0);
+  EXPECT_NE(own_home, suite_home);
+  EXPECT_THAT(out, ::testing::HasSubstr("home: " + own_home + " (left in place)\n"));
+  for (std::size_t i = 0; i < by_hand.size(); ++i) {
+    SCOPED_TRACE("call " + std::to_string(i + 1));
+    const ToolCall& was = by_suite[i];
+    const ToolCall& is = by_hand[i];
+    EXPECT_EQ(is.command, was.command);
+    EXPECT_EQ(is.settings, was.settings);
+    EXPECT_EQ(is.input, was.input);
+    for (const char* variable : {"HOME", "USERPROFILE", "QEL_HOME", "KIV", "LIVE"}) {
+      std::vector<std::string> expected;
+      for (std::string value : was.values(variable)) {
+        if (value.starts_with(suite_home)) value.replace(0, suite_home.size(), own_home);
+        expected.push_back(value);
+      }
+      EXPECT_EQ(is.values(variable), expected) << variable;
+    }
+  }
 }
 
 SuiteTest::SuiteTest() : SuiteTest(from_build(FIXTURE_ROOT), from_build(FIXTURE_SUITE)) {}
@@ -131,6 +159,16 @@ void SuiteTest::write_golden(const std::string& name, const std::string& bytes) 
 
 void SuiteTest::remove_golden(const std::string& name) const {
   fs::remove(golden_dir() / name);
+}
+
+void SuiteTest::run_failing_case(FailedCase& failed, const std::string& name,
+                                 platform::EnvOverrides env) const {
+  clear_tool_calls();
+  failed.run = run_suite({"--exact", name}, std::move(env));
+  failed.calls = tool_calls();
+  failed.block = reproduction_block_of(failed.run.out, name);
+  ASSERT_EQ(failed.run.status, 101) << failed.run.out;
+  ASSERT_FALSE(failed.block.empty()) << failed.run.out;
 }
 
 std::vector<ToolCall> SuiteTest::tool_calls() const {

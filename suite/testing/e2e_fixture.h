@@ -52,6 +52,15 @@ struct ToolCall {
   std::vector<std::string> values(std::string_view name) const;
 };
 
+// Whether `by_hand`, the calls a pasted reproduction block made, printing
+// `out`, are the calls `by_suite` of the case's run made again in one home
+// of the block's own, the one `out` names: each with the command, settings
+// file, input and variables the case gave, a value under the case's home
+// rebased onto the block's. Fatal when the block made another number of
+// calls.
+void expect_made_again(const std::vector<ToolCall>& by_suite, const std::vector<ToolCall>& by_hand,
+                       const std::string& out);
+
 // Platform-bound pieces, in e2e_fixture-posix.cc and e2e_fixture-windows.cc.
 
 // The path of the golden file `name` under `root` as the suite shows it:
@@ -67,6 +76,9 @@ struct Crash {
   std::string piped;
 };
 Crash crash_of(const std::string& command);
+// A failed case's reproduction block in the report, less its label; empty
+// when it has none.
+std::string reproduction_block_of(const std::string& report, const std::string& name);
 // The variables that point the suite's temporary directory at `dir`.
 platform::EnvOverrides temp_dir_environment(const fs::path& dir);
 // The PATH a run of the suite gets: the test's own, with what the piped cases
@@ -90,6 +102,18 @@ class SuiteTest : public ::testing::Test {
   // variables the run sets of its own (those, the temporary directory's,
   // PATH, FIXTURE_LOG) when it names them.
   SuiteRun run_suite(std::vector<std::string> args, platform::EnvOverrides env = {}) const;
+
+  // A run of the case `name` alone (`env` as run_suite takes it) that
+  // failed, and the calls its tools logged and its reproduction block.
+  struct FailedCase {
+    SuiteRun run;
+    std::vector<ToolCall> calls;
+    std::string block;
+  };
+  // Makes that run, forgetting the calls logged before it. Fatal when the
+  // case did not fail or its report has no block.
+  void run_failing_case(FailedCase& failed, const std::string& name,
+                        platform::EnvOverrides env = {}) const;
 
   // Copies the fixture kiv to `path`, or another program when `from` is given;
   // returns `path`.

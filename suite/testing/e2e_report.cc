@@ -91,13 +91,16 @@ std::vector<std::vector<CaseCall>> calls_by_case() {
   return calls;
 }
 
-std::vector<std::string> golden_files_of(const std::string& name) {
+std::vector<CaseCall> calls_of(const std::string& name) {
   const std::vector<std::string> names = case_names();
   const auto at = std::find(names.begin(), names.end(), name);
   if (at == names.end()) throw std::logic_error("not a case of the registry: " + name);
-  const auto calls = calls_by_case();
+  return calls_by_case()[std::size_t(at - names.begin())];
+}
+
+std::vector<std::string> golden_files_of(const std::string& name) {
   std::vector<std::string> files;
-  for (const CaseCall& call : calls[std::size_t(at - names.begin())])
+  for (const CaseCall& call : calls_of(name))
     files.insert(files.end(), call.golden_files.begin(), call.golden_files.end());
   std::sort(files.begin(), files.end());
   return files;
@@ -172,6 +175,18 @@ std::string beside_block(const std::string& report, const std::string& name) {
                 report.find("\n\ninterrupted:\n", body)});
   const auto rest = body + 2;
   return report.substr(rest, end == std::string::npos ? std::string::npos : end + 1 - rest);
+}
+
+std::string block_after(const std::string& report, const std::string& name,
+                        const std::string& label, const std::string& last) {
+  const auto section = report.find("---- " + name + " stdout ----\n");
+  if (section == std::string::npos) return "";
+  const auto at = report.find(label, section);
+  if (at == std::string::npos) return "";
+  const auto start = at + label.size();
+  const auto end = report.find(last, start);
+  if (end == std::string::npos) return "";
+  return report.substr(start, end + last.size() - start);
 }
 
 bool reported(const std::string& report, const std::string& name, const std::string& outcome) {

@@ -38,6 +38,9 @@ struct CaseCall {
 // has no command of its own.
 std::vector<std::vector<CaseCall>> calls_by_case();
 
+// The calls the case named `name` makes, as calls_by_case has them.
+std::vector<CaseCall> calls_of(const std::string& name);
+
 // The golden files the case named `name` settles, as the contract says,
 // sorted.
 std::vector<std::string> golden_files_of(const std::string& name);
@@ -64,6 +67,11 @@ std::string record_field(const std::string& record, const std::string& field);
 // read, the diff of a golden output), each line with its line feed; empty
 // when nothing.
 std::string beside_block(const std::string& report, const std::string& name);
+
+// The lines of the case's section that follow the line `label`, through
+// the first `last` after it; empty when the section has no such lines.
+std::string block_after(const std::string& report, const std::string& name,
+                        const std::string& label, const std::string& last);
 
 // Whether the report has the case's line with the outcome ("ok", "FAILED").
 bool reported(const std::string& report, const std::string& name, const std::string& outcome);
