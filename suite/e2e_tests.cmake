@@ -128,4 +128,12 @@ if(WIN32)
   if(TEST suite_paste_e2e_test)
     set_tests_properties(suite_paste_e2e_test PROPERTIES TIMEOUT 900)
   endif()
+  if(GOLDEN_KIV_WINE_BUILD AND TEST suite_paste_e2e_test)
+    # A program that crashes under wine with a terminal for its console
+    # gets wine's debugger, which then ends it with status 0, so the status
+    # alone would pass a crash: what wine and GoogleTest write of a crash or
+    # a failure fails the entry too.
+    set_tests_properties(suite_paste_e2e_test PROPERTIES
+                         FAIL_REGULAR_EXPRESSION "wine: Unhandled;\\[  FAILED  \\]")
+  endif()
 endif()
