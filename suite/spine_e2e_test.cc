@@ -21,8 +21,9 @@ using ::testing::Not;
 using SpineTest = SuiteTest;
 
 TEST_F(SpineTest, EveryCasePassesAgainstTheStandInTool) {
-  // The fixture root holds the project's golden files; its tool is the
-  // stand-in this build made.
+  // The fixture root holds the project's golden files, which the stand-in
+  // this build made follows; its tool is that stand-in.
+  use_project_golden_files();
   install_tool(default_tool(), standin_tool());
   const SuiteRun run = run_suite({});
   EXPECT_EQ(run.status, 0) << run.out << run.err;

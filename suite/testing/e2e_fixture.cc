@@ -85,11 +85,27 @@ void SuiteTest::SetUp() {
   platform::create_directories(log_dir());
   fs::remove_all(root());
   platform::create_directories(golden_dir());
-  // File by file: MinGW's std::filesystem::copy refuses an existing target
-  // directory.
-  for (const auto& golden : fs::directory_iterator(from_build(SOURCE_ROOT) / "tests/golden/kiv"))
-    fs::copy_file(golden.path(), golden_dir() / golden.path().filename());
+  use_project_golden_files();
   install_tool(default_tool());
+  // The project's golden files follow the stand-in, and change with it on
+  // purpose; these tests check the suite against the fixture tool, which
+  // keeps the contract as it was. So the files are blessed to what the
+  // fixture tool does, once the project's have given every name: an
+  // intended change, blessed into the project's files, leaves these tests
+  // as they were.
+  const SuiteRun blessed = run_suite({"--bless"});
+  ASSERT_EQ(blessed.status, 0) << "the fixture tool does not pass the suite:\n" << blessed.out;
+  clear_tool_calls();
+}
+
+void SuiteTest::use_project_golden_files() const {
+  // File by file: MinGW's std::filesystem::copy refuses an existing target
+  // directory, and copy_file an existing target.
+  for (const auto& golden : fs::directory_iterator(from_build(SOURCE_ROOT) / "tests/golden/kiv")) {
+    const fs::path copy = golden_dir() / golden.path().filename();
+    fs::remove(copy);
+    fs::copy_file(golden.path(), copy);
+  }
 }
 
 void SuiteTest::TearDown() {

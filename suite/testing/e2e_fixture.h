@@ -92,8 +92,9 @@ class SuiteTest : public ::testing::Test {
   // Another root, with the copy of the suite built for it.
   SuiteTest(fs::path root, fs::path suite);
 
-  // Fresh fixture root holding the project's golden files and, as its default
-  // tool, a fixture kiv that keeps the contract; no calls logged.
+  // Fresh fixture root holding, as its default tool, a fixture kiv that
+  // keeps the contract, and the golden files of every name the project has,
+  // each holding what that tool does; no calls logged.
   void SetUp() override;
   void TearDown() override;
 
@@ -126,6 +127,9 @@ class SuiteTest : public ::testing::Test {
   // expects the failure, and the status that goes with it.
   void expect_outcomes(const std::string& name,
                        std::span<const std::pair<std::string, std::string>> rows) const;
+  // The project's own golden files in place of the fixture tool's: those
+  // the stand-in follows.
+  void use_project_golden_files() const;
   void write_golden(const std::string& name, const std::string& bytes) const;
   void remove_golden(const std::string& name) const;
 
