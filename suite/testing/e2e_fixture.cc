@@ -93,7 +93,12 @@ void SuiteTest::SetUp() {
   // fixture tool does, once the project's have given every name: an
   // intended change, blessed into the project's files, leaves these tests
   // as they were.
-  const SuiteRun blessed = run_suite({"--bless"});
+  // Its homes are made in a temporary directory of their own, in the
+  // scratch directory that goes when the test ends, so that one a slow exit
+  // kept from going (under wine) is never taken for the test's.
+  const fs::path bless_temp = scratch() / "bless-temp";
+  platform::create_directories(bless_temp);
+  const SuiteRun blessed = run_suite({"--bless"}, temp_dir_environment(bless_temp));
   ASSERT_EQ(blessed.status, 0) << "the fixture tool does not pass the suite:\n" << blessed.out;
   clear_tool_calls();
 }
