@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -79,20 +80,43 @@ fs::path SuiteTest::default_tool() const {
   return root() / "target" / "debug" / program_file_name("kiv");
 }
 
+namespace {
+
+// Copies every file of `from` into `to`, replacing one of the same name.
+// File by file: MinGW's std::filesystem::copy refuses an existing target
+// directory, and copy_file an existing target.
+void copy_files(const fs::path& from, const fs::path& to) {
+  for (const auto& file : fs::directory_iterator(from)) {
+    const fs::path copy = to / file.path().filename();
+    fs::remove(copy);
+    fs::copy_file(file.path(), copy);
+  }
+}
+
+}  // namespace
+
 void SuiteTest::SetUp() {
   scratch_.emplace(platform::TempDir::create());
   tmpdir_.emplace(platform::TempDir::create());
   platform::create_directories(log_dir());
   fs::remove_all(root());
   platform::create_directories(golden_dir());
-  use_project_golden_files();
   install_tool(default_tool());
   // The project's golden files follow the stand-in, and change with it on
   // purpose; these tests check the suite against the fixture tool, which
   // keeps the contract as it was. So the files are blessed to what the
   // fixture tool does, once the project's have given every name: an
   // intended change, blessed into the project's files, leaves these tests
-  // as they were.
+  // as they were. The blessing is a whole run of the suite, made once for
+  // the test program by the first test (GoogleTest runs them on one
+  // thread) and copied by every later one: under wine every process start
+  // costs, and each is one more chance of wine's own failures to start one.
+  static std::optional<platform::TempDir> blessed_files;
+  if (blessed_files) {
+    copy_files(blessed_files->path(), golden_dir());
+    return;
+  }
+  use_project_golden_files();
   // Its homes are made in a temporary directory of their own, in the
   // scratch directory that goes when the test ends, so that one a slow exit
   // kept from going (under wine) is never taken for the test's.
@@ -101,16 +125,12 @@ void SuiteTest::SetUp() {
   const SuiteRun blessed = run_suite({"--bless"}, temp_dir_environment(bless_temp));
   ASSERT_EQ(blessed.status, 0) << "the fixture tool does not pass the suite:\n" << blessed.out;
   clear_tool_calls();
+  blessed_files.emplace(platform::TempDir::create());
+  copy_files(golden_dir(), blessed_files->path());
 }
 
 void SuiteTest::use_project_golden_files() const {
-  // File by file: MinGW's std::filesystem::copy refuses an existing target
-  // directory, and copy_file an existing target.
-  for (const auto& golden : fs::directory_iterator(from_build(SOURCE_ROOT) / "tests/golden/kiv")) {
-    const fs::path copy = golden_dir() / golden.path().filename();
-    fs::remove(copy);
-    fs::copy_file(golden.path(), copy);
-  }
+  copy_files(from_build(SOURCE_ROOT) / "tests/golden/kiv", golden_dir());
 }
 
 void SuiteTest::TearDown() {
