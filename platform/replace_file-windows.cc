@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/full_path-windows.h"
 #include "platform/last_error-windows.h"
 #include "platform/replace_file.h"
 #include "platform/temporary_files.h"
@@ -42,11 +40,19 @@ class TemporaryFile {
   HANDLE handle() const { return handle_; }
   // Renames the file over `target`, which it replaces.
   bool rename_over(const std::filesystem::path& target) {
-    // A full path, as the system makes one (regular_file_behind may give a
-    // \\?\ path).
-    const std::optional<std::wstring> full = full_path_name(target.native());
-    if (!full) return false;
-    const std::wstring& to = *full;
+    // A full path, as the system makes one (std::filesystem::absolute would
+    // mangle a \\?\ path, which regular_file_behind gives).
+    std::wstring to(MAX_PATH, L'\0');
+    while (true) {
+      const DWORD n =
+          ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(to.size()), to.data(), nullptr);
+      if (n == 0) return false;
+      if (n < to.size()) {
+        to.resize(n);
+        break;
+      }
+      to.resize(n);
+    }
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = TRUE;

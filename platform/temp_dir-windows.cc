@@ -10,7 +10,6 @@
 
 #include "platform/environment.h"
 #include "platform/error.h"
-#include "platform/full_path-windows.h"
 #include "platform/path_text.h"
 #include "platform/temp_dir.h"
 #include "platform/unique_handle-windows.h"
@@ -76,9 +75,17 @@ void remove_entry(const std::wstring& path, DWORD attributes) {
 // device form (\\?\ or \\.\) is left as it is.
 std::wstring extended_path(const std::wstring& path) {
   if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
-  const std::optional<std::wstring> made_full = full_path_name(path);
-  if (!made_full) return path;
-  const std::wstring& full = *made_full;
+  std::wstring full(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
   // \\server\share\x is \\?\UNC\server\share\x.
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
